@@ -1,0 +1,19 @@
+// Power items: pickups that widen the ship's fire.
+#pragma once
+
+#include "shell/entity_list.h"
+
+struct PowerItem {
+  bool alive;
+  double x;
+  double y;
+  double vx;
+  double vy;
+};
+
+extern EntityList<PowerItem> powerItemList;
+
+void SpawnPowerItem(double x, double y, double vx, double vy);
+void MovePowerItems();
+void DrawPowerItems();
+void ClearPowerItems();

@@ -1,0 +1,10 @@
+// Drawing of enemies and enemy bullets; also advances each enemy's clock.
+#pragma once
+
+#include <cstdint>
+
+#include "enemies/enemy.h"
+
+void DrawEnemies();
+int DrawEnemy(Enemy& enemy);
+int32_t RemapClamped(int32_t v, int32_t a, int32_t b, int32_t c, int32_t d);

@@ -1,0 +1,53 @@
+// Controls of the kit for tests, replays and tools. The game itself never
+// needs these: they let a caller feed the input, switch off pacing, run
+// without a display and read back what was drawn.
+#pragma once
+
+#include <cstdint>
+
+#include "kit/kit.h"
+
+namespace kit {
+
+// Everything the game reads from its devices passes through one source.
+// The kit's own source reads the real keyboard, pad, mouse and window; a test
+// or a replay installs its own, and a recorder can wrap the device source.
+struct InputSource {
+  virtual ~InputSource() = default;
+  // The first pad: 0 and a filled record, or -1 and the empty record.
+  virtual int ReadJoypad(DINPUT_JOYSTATE& state) = 0;
+  // 256 entries by DirectInput key code, 1 while down.
+  virtual void ReadKeys(char keys[256]) = 0;
+  // The any-key poll of CheckHitKeyAll.
+  virtual int ReadAnyKey(int checkType) = 0;
+  // Asked by every ProcessMessage: true once the window has been closed.
+  virtual bool ReadCloseRequested() = 0;
+};
+
+// The source that reads the real devices (and the real window's close).
+InputSource& DeviceInput();
+// Installs a source; nullptr puts the devices back.
+void SetInputSource(InputSource* source);
+
+// The empty pad record: all zero, the four POV entries centred.
+DINPUT_JOYSTATE EmptyJoypadState();
+
+// With pacing off, ScreenFlip and WaitTimer return at once.
+void SetFramePacing(bool paced);
+
+// Start-up options; set them before DxLib_Init.
+struct StartOptions {
+  bool headless = false;  // no window: render into memory only
+  bool silent = false;    // no sound device, even when one exists
+};
+void SetStartOptions(const StartOptions& options);
+
+// The back buffer as it stands, 0xAARRGGBB.
+uint32_t ReadBackBufferPixel(int x, int y);
+// Writes the back buffer to a PNG; false when it cannot be written.
+bool SaveBackBufferPng(const char* path);
+
+// Counts of the frames presented and of the sound plays, for tests and tools.
+int64_t PresentedFrameCount();
+
+}  // namespace kit

@@ -1,0 +1,20 @@
+// The best scores of finished runs, kept in score.ini between program runs.
+#pragma once
+
+#include <cstdint>
+#include <list>
+
+class HighScoreTable {
+ public:
+  void Load();
+  void Save();
+  void FillDefaults();
+  void Sort();
+  void Add(int32_t runScore);
+  int32_t Best() const;
+
+  const std::list<int32_t>& Entries() const { return entries; }
+
+ private:
+  std::list<int32_t> entries;
+};
