@@ -1,6 +1,14 @@
 // The "LEVEL n" banner, which also counts the frames of each level's opening.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "enemies/wave_script.h"
 
+inline constexpr int32_t LevelBannerFrames = 120;
+
 void DrawLevelBanner(Progress& progress);
+
+// "LEVEL " and the level number.
+std::string LevelBannerText(int32_t level);
