@@ -1,0 +1,45 @@
+#include "backdrop/starfield.h"
+
+#include "kit/kit.h"
+
+namespace {
+
+constexpr double starSpeed[StarLayerCount] = {1.0, 2.0, 3.0, 4.0, 5.0, 6.0};
+constexpr int StarsPerLayer = 50;
+constexpr int ScreenWidth = 640;
+constexpr int ScreenHeight = 480;
+
+void DrawStars() {
+  for (int star = 0; star < StarsPerLayer; ++star) {
+    const int blue = GetRand(255);
+    const int green = GetRand(255);
+    const int red = GetRand(255);
+    const unsigned int colour = GetColor(red, green, blue);
+    const int y = GetRand(ScreenHeight);
+    const int x = GetRand(ScreenWidth);
+    DrawPixel(x, y, colour);
+  }
+}
+
+}  // namespace
+
+void InitStarfield(StarLayers& stars) {
+  for (int layer = 0; layer < StarLayerCount; ++layer) {
+    stars.offsets[layer] = 0.0;
+    stars.images[layer] = MakeScreen(ScreenWidth, ScreenHeight, TRUE);
+    SetDrawScreen(stars.images[layer]);
+    DrawStars();
+  }
+  SetDrawScreen(DX_SCREEN_BACK);
+}
+
+void StepStarfield(StarLayers& stars) {
+  for (int layer = 0; layer < StarLayerCount; ++layer) {
+    stars.offsets[layer] += starSpeed[layer];
+    if (stars.offsets[layer] >= ScreenHeight) stars.offsets[layer] -= ScreenHeight;
+    // Two copies stacked, so the layer wraps without a seam.
+    const int y = static_cast<int>(stars.offsets[layer]);
+    DrawGraph(0, y - ScreenHeight, stars.images[layer], TRUE);
+    DrawGraph(0, y, stars.images[layer], TRUE);
+  }
+}

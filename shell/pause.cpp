@@ -1,0 +1,38 @@
+#include "shell/pause.h"
+
+#include "controls/sampling.h"
+#include "kit/kit.h"
+#include "shell/resources.h"
+
+namespace {
+
+constexpr int PollMilliseconds = 10;
+
+void DrawPauseOverlay() {
+  SetDrawBlendMode(DX_BLENDMODE_ALPHA, 128);
+  DrawBox(0, 0, 640, 480, GetColor(0, 0, 0), TRUE);
+  SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+  DrawRotaGraph(320, 240, 2.0, 0.0, pauseImage, TRUE, FALSE);
+  ScreenFlip();
+}
+
+}  // namespace
+
+void CheckPause(ControlState& controls) {
+  // Only the first frame of a press pauses; holding the button does not pause again.
+  if (controls.pauseHeld != 1) return;
+  DrawPauseOverlay();
+
+  while (controls.pauseHeld > 0) {
+    WaitTimer(PollMilliseconds);
+    SampleControls(controls);
+    if (ProcessMessage() == -1) break;
+  }
+  if (controls.pauseHeld != 0) return;
+
+  while (controls.pauseHeld == 0) {
+    WaitTimer(PollMilliseconds);
+    SampleControls(controls);
+    if (ProcessMessage() == -1) return;
+  }
+}

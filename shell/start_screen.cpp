@@ -1,0 +1,34 @@
+#include "kit/kit.h"
+#include "shell/resources.h"
+#include "shell/screens.h"
+
+namespace {
+
+constexpr int BlinkFrames = 100;
+
+void DrawStartFrame(StarLayers& stars, bool withPrompt) {
+  ClearDrawScreen();
+  StepStarfield(stars);
+  DrawRotaGraph(320, 160, 15.0, 0.0, titleImage, TRUE, FALSE);
+  if (withPrompt) DrawRotaGraph(320, 360, 2.0, 0.0, pressAnyKeyImage, TRUE, FALSE);
+  ScreenFlip();
+}
+
+}  // namespace
+
+void ShowStartScreen(StarLayers& stars) {
+  // A key still down from before must be let go first, so it cannot start the run.
+  while (CheckHitKeyAll(7) != 0) {
+    DrawStartFrame(stars, true);
+    if (ProcessMessage() == -1) break;
+  }
+  while (CheckHitKeyAll(7) == 0) {
+    DrawStartFrame(stars, true);
+    if (ProcessMessage() == -1) break;
+  }
+  // The prompt blinks on odd frames, so the last blink frame shows it.
+  for (int i = 0; i < BlinkFrames; ++i) {
+    DrawStartFrame(stars, i % 2 == 1);
+    if (ProcessMessage() == -1) return;
+  }
+}
