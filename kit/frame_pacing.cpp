@@ -1,0 +1,79 @@
+// A steady 60 Hz clock: each frame waits for its own deadline, one sixtieth of
+// a second after the last, so that small delays do not add up into drift.
+#include <time.h>
+
+#include <cstdint>
+
+#include "kit/core.h"
+#include "kit/kit_control.h"
+
+namespace {
+
+constexpr int64_t NanosecondsPerSecond = 1'000'000'000;
+constexpr int64_t FramesPerSecond = 60;
+// More than this behind (a stall, a debugger): start counting afresh.
+constexpr int64_t MaxLagFrames = 4;
+
+bool paced = true;
+int64_t clockStart = 0;
+int64_t framesSinceStart = 0;
+
+int64_t Now() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * NanosecondsPerSecond + now.tv_nsec;
+}
+
+void SleepUntil(int64_t deadline) {
+  timespec until{};
+  until.tv_sec = static_cast<time_t>(deadline / NanosecondsPerSecond);
+  until.tv_nsec = static_cast<long>(deadline % NanosecondsPerSecond);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+  }
+}
+
+int64_t Deadline(int64_t frame) {
+  return clockStart + frame * NanosecondsPerSecond / FramesPerSecond;
+}
+
+}  // namespace
+
+namespace kit::detail {
+
+void RestartFrameClock() {
+  clockStart = Now();
+  framesSinceStart = 0;
+}
+
+bool FramePacingOn() { return paced; }
+
+void WaitForNextFrame() {
+  if (!paced) return;
+  ++framesSinceStart;
+  const int64_t deadline = Deadline(framesSinceStart);
+  const int64_t now = Now();
+  if (now - deadline > MaxLagFrames * NanosecondsPerSecond / FramesPerSecond) {
+    RestartFrameClock();
+    return;
+  }
+  if (now < deadline) SleepUntil(deadline);
+}
+
+}  // namespace kit::detail
+
+namespace kit {
+
+void SetFramePacing(bool on) {
+  if (on && !paced) kit::detail::RestartFrameClock();
+  paced = on;
+}
+
+}  // namespace kit
+
+int WaitTimer(int milliseconds) {
+  if (!kit::detail::FramePacingOn() || milliseconds <= 0) return 0;
+  SleepUntil(Now() + int64_t{milliseconds} * 1'000'000);
+  // Waiting by time puts the frame clock out of step; the next frame starts afresh.
+  kit::detail::RestartFrameClock();
+  return 0;
+}
