@@ -1,7 +1,6 @@
 #include "audio/audio_config.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "audio/audio_setup.h"
+#include "testsupport/temp_directory.h"
 
 namespace {
 
@@ -16,20 +16,6 @@ namespace fs = std::filesystem;
 
 class AudioConfigTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous = fs::current_path();
-    directory = fs::temp_directory_path() /
-                ("ferrow_audio_config_" + std::to_string(getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory);
-    fs::create_directories(directory);
-    fs::current_path(directory);
-  }
-  void TearDown() override {
-    fs::current_path(previous);
-    fs::remove_all(directory);
-  }
-
   static void WriteFile(const std::string& text) {
     std::ofstream out("config.ini", std::ios::binary);
     out << text;
@@ -41,8 +27,7 @@ class AudioConfigTest : public ::testing::Test {
     return text.str();
   }
 
-  fs::path previous;
-  fs::path directory;
+  testsupport::TempWorkingDirectory directory;
 };
 
 struct VolumeCase {

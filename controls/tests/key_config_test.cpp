@@ -1,12 +1,13 @@
 #include "controls/key_config.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "testsupport/temp_directory.h"
 
 namespace {
 
@@ -15,20 +16,6 @@ namespace fs = std::filesystem;
 // Runs each test in a fresh empty working directory.
 class KeyConfigTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous = fs::current_path();
-    directory = fs::temp_directory_path() /
-                ("ferrow_key_config_" + std::to_string(getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory);
-    fs::create_directories(directory);
-    fs::current_path(directory);
-  }
-  void TearDown() override {
-    fs::current_path(previous);
-    fs::remove_all(directory);
-  }
-
   static void WriteFile(const std::string& text) {
     std::ofstream out("key.ini", std::ios::binary);
     out << text;
@@ -40,8 +27,7 @@ class KeyConfigTest : public ::testing::Test {
     return text.str();
   }
 
-  fs::path previous;
-  fs::path directory;
+  testsupport::TempWorkingDirectory directory;
 };
 
 struct Bindings {

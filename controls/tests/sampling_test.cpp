@@ -3,31 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <optional>
 
 #include "kit/kit_control.h"
+#include "testsupport/scripted_input.h"
 
 namespace {
-
-// Hands the kit a fixed pad record and key table.
-struct FixedInput : kit::InputSource {
-  std::optional<DINPUT_JOYSTATE> pad;  // no pad when empty
-  char keys[256] = {};
-
-  int ReadJoypad(DINPUT_JOYSTATE& state) override {
-    if (!pad) return -1;
-    state = *pad;
-    return 0;
-  }
-  void ReadKeys(char out[256]) override { std::memcpy(out, keys, 256); }
-  int ReadAnyKey(int) override { return 0; }
-  bool ReadCloseRequested() override { return false; }
-};
 
 class SamplingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit::SetInputSource(&input);
     SetUseDirectInputFlag(TRUE);
     controls.attackUp = 1;
     controls.attackDown = 3;
@@ -38,20 +22,17 @@ class SamplingTest : public ::testing::Test {
     controls.attackAxisY = PadAxisZ;
     controls.useDirectInput = true;
   }
-  void TearDown() override { kit::SetInputSource(nullptr); }
+  DINPUT_JOYSTATE& Pad() { return input.pad; }
 
-  DINPUT_JOYSTATE& Pad() {
-    if (!input.pad) input.pad = kit::EmptyJoypadState();
-    return *input.pad;
-  }
-
-  FixedInput input;
+  testsupport::ScriptedInput input;
+  testsupport::ScopedInputSource use{input};
   ControlState controls{};
 };
 
 TEST_F(SamplingTest, NothingHeldGivesZeroVectors) {
   controls.moveX = controls.moveY = controls.aimX = controls.aimY = 55;
   controls.pauseHeld = 7;
+  input.padConnected = false;
   SampleControls(controls);
   EXPECT_EQ(controls.moveX, 0);
   EXPECT_EQ(controls.moveY, 0);
@@ -59,7 +40,7 @@ TEST_F(SamplingTest, NothingHeldGivesZeroVectors) {
   EXPECT_EQ(controls.aimY, 0);
   EXPECT_EQ(controls.pauseHeld, 0);
 
-  Pad();  // a pad at rest changes nothing
+  input.padConnected = true;  // a pad at rest changes nothing
   SampleControls(controls);
   EXPECT_EQ(controls.moveX, 0);
   EXPECT_EQ(controls.moveY, 0);

@@ -1,0 +1,298 @@
+#include "shell/screens.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "kit/kit.h"
+#include "kit/kit_control.h"
+#include "shell/resources.h"
+#include "shell/tests/white_picture.h"
+#include "testsupport/headless_kit.h"
+#include "testsupport/scripted_input.h"
+#include "testsupport/temp_directory.h"
+
+namespace {
+
+using testsupport::ScriptedInput;
+
+// What the screen had presented when it asked for its messages.
+struct Poll {
+  int red;         // centre of the back buffer
+  int64_t frames;  // presented since the screen began
+};
+
+// Screens run in an empty directory with pacing off and scripted input; each
+// ProcessMessage records the back buffer and the frame count.
+class ScreensTest : public testsupport::HeadlessKitTest {
+ protected:
+  void SetUp() override {
+    HeadlessKitTest::SetUp();
+    kit::SetInputSource(&input);
+    firstFrame = kit::PresentedFrameCount();
+    input.eachFrame = [this](ScriptedInput& in) {
+      polls.push_back(Poll{BackBufferRed(320, 240), kit::PresentedFrameCount() - firstFrame});
+      if (script) script(in, in.processMessageCalls);
+    };
+  }
+  void TearDown() override { kit::SetInputSource(nullptr); }
+
+  int64_t FramesPresented() const { return kit::PresentedFrameCount() - firstFrame; }
+
+  // After a screen, drawing must be back to no blending.
+  static void ExpectNoBlending() {
+    DrawBox(0, 0, 640, 480, GetColor(255, 255, 255), TRUE);
+    EXPECT_EQ(BackBufferRed(320, 240), 255) << "blending left on";
+    ClearDrawScreen();
+  }
+
+  testsupport::TempWorkingDirectory directory;
+  ScriptedInput input;
+  std::function<void(ScriptedInput&, int call)> script;
+  std::vector<Poll> polls;
+  int64_t firstFrame = 0;
+};
+
+// A key held when the screen starts, let go 3 message checks later, pressed
+// again pressCall checks after the start.
+std::function<void(ScriptedInput&, int)> HeldThenPressedAt(ScriptedInput& input, int pressCall) {
+  input.anyKey = 1;
+  return [start = input.processMessageCalls, pressCall](ScriptedInput& in, int call) {
+    if (call - start == 3) in.anyKey = 0;
+    if (call - start == pressCall) in.anyKey = 1;
+  };
+}
+
+std::function<void(ScriptedInput&, int)> CloseAt(int closeCall) {
+  return [closeCall](ScriptedInput& in, int call) {
+    if (call == closeCall) in.closeRequested = true;
+  };
+}
+
+// ---- Logo ----------------------------------------------------------------
+
+TEST_F(ScreensTest, LogoFadesInHoldsFadesOutAndHoldsDark) {
+  WriteWhitePicture("img/logo.png");
+  ShowLogo();
+
+  ASSERT_EQ(polls.size(), 300u) << "60 + 120 + 60 + 60 message checks";
+  for (int k = 0; k < 60; ++k) {
+    EXPECT_EQ(polls[k].frames, k + 1);
+    EXPECT_NEAR(polls[k].red, 255 * k / 60, 1) << "fade-in frame " << k;
+  }
+  for (int step = 0; step < 120; ++step) {
+    EXPECT_EQ(polls[60 + step].frames, 60) << "nothing is presented while holding";
+    EXPECT_EQ(polls[60 + step].red, polls[59].red);
+  }
+  for (int k = 0; k < 60; ++k) {
+    EXPECT_EQ(polls[180 + k].frames, 61 + k);
+    EXPECT_NEAR(polls[180 + k].red, 255 - 255 * k / 60, 1) << "fade-out frame " << k;
+  }
+  for (int step = 0; step < 60; ++step) EXPECT_EQ(polls[240 + step].frames, 120);
+  EXPECT_EQ(input.closeRequested, false);
+  ExpectNoBlending();
+}
+
+TEST_F(ScreensTest, LogoWithoutPictureKeepsItsTiming) {
+  ShowLogo();
+  EXPECT_EQ(polls.size(), 300u);
+  EXPECT_EQ(FramesPresented(), 120);
+  ExpectNoBlending();
+}
+
+struct SkipCase {
+  const char* phase;
+  int pressCall;
+  int expectedCalls;
+  int64_t expectedFrames;
+};
+
+class LogoSkipTest : public ScreensTest, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(LogoSkipTest, KeyHeldFromBeforeMustBeLetGoThenPressed) {
+  script = HeldThenPressedAt(input, GetParam().pressCall);
+  ShowLogo();
+  EXPECT_EQ(input.processMessageCalls, GetParam().expectedCalls);
+  EXPECT_EQ(FramesPresented(), GetParam().expectedFrames);
+  ExpectNoBlending();
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, LogoSkipTest,
+                         ::testing::Values(SkipCase{"FadeIn", 20, 20, 21},
+                                           SkipCase{"Hold", 100, 100, 60},
+                                           SkipCase{"FadeOut", 200, 200, 81},
+                                           SkipCase{"DarkHold", 260, 260, 120},
+                                           SkipCase{"NeverPressedAgain", 1000, 300, 120}),
+                         [](const auto& info) { return std::string(info.param.phase); });
+
+TEST_F(ScreensTest, LogoKeyHeldThroughoutNeverSkips) {
+  input.anyKey = 1;
+  ShowLogo();
+  EXPECT_EQ(input.processMessageCalls, 300);
+  EXPECT_EQ(FramesPresented(), 120);
+}
+
+TEST_F(ScreensTest, LogoEndsAtOnceWhenTheWindowCloses) {
+  const struct {
+    int closeCall;
+    int64_t frames;
+  } cases[] = {{5, 5}, {100, 60}, {200, 80}, {299, 120}};
+  for (const auto& c : cases) {
+    testsupport::RestartHeadlessKit();
+    kit::SetInputSource(&input);
+    input.closeRequested = false;
+    input.processMessageCalls = 0;
+    firstFrame = kit::PresentedFrameCount();
+    script = CloseAt(c.closeCall);
+    ShowLogo();
+    EXPECT_EQ(input.processMessageCalls, c.closeCall);
+    EXPECT_EQ(FramesPresented(), c.frames) << "closed at call " << c.closeCall;
+  }
+}
+
+// ---- Title crawl ---------------------------------------------------------
+
+TEST_F(ScreensTest, TitleCrawlLasts2566FramesWithoutInput) {
+  ShowTitle();
+  EXPECT_EQ(FramesPresented(), 2566);
+  EXPECT_EQ(input.processMessageCalls, 2566);
+  ExpectNoBlending();
+}
+
+TEST_F(ScreensTest, TitleSkipNeedsANewPress) {
+  script = HeldThenPressedAt(input, 10);
+  ShowTitle();
+  EXPECT_EQ(input.processMessageCalls, 10);
+  EXPECT_EQ(FramesPresented(), 11);
+  ExpectNoBlending();
+}
+
+TEST_F(ScreensTest, TitleSkipIsArmedAfreshEachTime) {
+  script = HeldThenPressedAt(input, 4);
+  ShowTitle();
+  ASSERT_EQ(FramesPresented(), 5);
+
+  // The press that skipped the first run is still held when the second begins.
+  script = HeldThenPressedAt(input, 8);
+  ShowTitle();
+  EXPECT_EQ(FramesPresented(), 5 + 9);
+}
+
+TEST_F(ScreensTest, TitleEndsAtOnceWhenTheWindowCloses) {
+  script = CloseAt(7);
+  ShowTitle();
+  EXPECT_EQ(input.processMessageCalls, 7);
+  EXPECT_EQ(FramesPresented(), 7);
+}
+
+// ---- Start screen --------------------------------------------------------
+
+class StartScreenTest : public ScreensTest {
+ protected:
+  void SetUp() override {
+    ScreensTest::SetUp();
+    WriteWhitePicture("img/press_any_key.png");
+    savedTitle = titleImage;
+    savedPrompt = pressAnyKeyImage;
+    titleImage = -1;
+    pressAnyKeyImage = LoadGraph("img\\press_any_key.png", FALSE);
+    ASSERT_NE(pressAnyKeyImage, -1);
+    for (int layer = 0; layer < StarLayerCount; ++layer) {
+      stars.images[layer] = -1;
+      stars.offsets[layer] = 0.0;
+    }
+  }
+  void TearDown() override {
+    DeleteGraph(pressAnyKeyImage);
+    titleImage = savedTitle;
+    pressAnyKeyImage = savedPrompt;
+    ScreensTest::TearDown();
+  }
+
+  static std::vector<bool> PromptShown(const std::vector<Poll>& polls, size_t from) {
+    std::vector<bool> shown;
+    for (size_t i = from; i < polls.size(); ++i) shown.push_back(polls[i].red > 128);
+    return shown;
+  }
+
+  StarLayers stars{};
+  int savedTitle = -1;
+  int savedPrompt = -1;
+};
+
+TEST_F(StartScreenTest, WaitsForAPressThenBlinksOnOddFrames) {
+  script = [](ScriptedInput& in, int call) {
+    if (call == 3) in.anyKey = 1;
+  };
+  ShowStartScreen(stars);
+
+  ASSERT_EQ(polls.size(), 103u) << "3 waiting frames, then 100 blink frames";
+  EXPECT_EQ(FramesPresented(), 103);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(polls[i].red > 128) << "prompt shown while waiting";
+  const std::vector<bool> blink = PromptShown(polls, 3);
+  int shownCount = 0;
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(blink[i], i % 2 == 1) << "blink frame " << i;
+    shownCount += blink[i] ? 1 : 0;
+  }
+  EXPECT_EQ(shownCount, 50);
+  EXPECT_TRUE(blink.back()) << "the blink ends on a frame that shows the prompt";
+  EXPECT_EQ(stars.offsets[0], 103.0) << "the stars scroll in every frame";
+  EXPECT_EQ(stars.offsets[5], 6.0 * 103 - 480.0);
+}
+
+TEST_F(StartScreenTest, KeyHeldFromBeforeMustBeLetGoFirst) {
+  script = HeldThenPressedAt(input, 8);
+  ShowStartScreen(stars);
+  EXPECT_EQ(FramesPresented(), 8 + 100);
+  EXPECT_EQ(input.processMessageCalls, 108);
+}
+
+TEST_F(StartScreenTest, BlinkDoesNotWaitForTheRelease) {
+  script = [](ScriptedInput& in, int call) {
+    if (call == 1) in.anyKey = 1;  // pressed and never let go
+  };
+  ShowStartScreen(stars);
+  EXPECT_EQ(FramesPresented(), 1 + 100);
+}
+
+TEST_F(StartScreenTest, EndsWithinAFrameOfEachStepWhenTheWindowCloses) {
+  const struct {
+    const char* step;
+    bool keyHeld;
+    int closeCall;
+    int64_t frames;
+  } cases[] = {
+      // Held key: the release wait ends, the press wait is not entered, one blink frame.
+      {"release wait", true, 2, 3},
+      // The press wait ends, then one blink frame.
+      {"press wait", false, 4, 5},
+      {"blink", false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    testsupport::RestartHeadlessKit();
+    kit::SetInputSource(&input);
+    pressAnyKeyImage = LoadGraph("img\\press_any_key.png", FALSE);
+    input.closeRequested = false;
+    input.processMessageCalls = 0;
+    firstFrame = kit::PresentedFrameCount();
+    if (c.closeCall == 0) {
+      // Pressed at the first check, closed during the blink.
+      input.anyKey = 0;
+      script = [](ScriptedInput& in, int call) {
+        if (call == 1) in.anyKey = 1;
+        if (call == 30) in.closeRequested = true;
+      };
+      ShowStartScreen(stars);
+      EXPECT_EQ(FramesPresented(), 30) << c.step;
+      continue;
+    }
+    input.anyKey = c.keyHeld ? 1 : 0;
+    script = CloseAt(c.closeCall);
+    ShowStartScreen(stars);
+    EXPECT_EQ(FramesPresented(), c.frames) << c.step;
+  }
+}
+
+}  // namespace
