@@ -33,7 +33,7 @@ KIT_STAND_IN void ResetCamera() {}
 KIT_STAND_IN void ReleaseAllModels() {}
 KIT_STAND_IN void StartSound(bool) {}
 KIT_STAND_IN void StopSound() {}
-KIT_STAND_IN void StartInput() {}
+KIT_STAND_IN void StartInput() { noDevices.quit = false; }
 KIT_STAND_IN void StopInput() {}
 KIT_STAND_IN void HandleInputEvent(const SDL_Event& event) {
   if (event.type == SDL_QUIT ||
