@@ -79,7 +79,7 @@ TEST_F(ScreensTest, LogoFadesInHoldsFadesOutAndHoldsDark) {
   ASSERT_EQ(polls.size(), 300u) << "60 + 120 + 60 + 60 message checks";
   for (int k = 0; k < 60; ++k) {
     EXPECT_EQ(polls[k].frames, k + 1);
-    EXPECT_NEAR(polls[k].red, 255 * k / 60, 1) << "fade-in frame " << k;
+    EXPECT_EQ(polls[k].red, 255 * k / 60) << "fade-in frame " << k;
   }
   for (int step = 0; step < 120; ++step) {
     EXPECT_EQ(polls[60 + step].frames, 60) << "nothing is presented while holding";
@@ -87,7 +87,7 @@ TEST_F(ScreensTest, LogoFadesInHoldsFadesOutAndHoldsDark) {
   }
   for (int k = 0; k < 60; ++k) {
     EXPECT_EQ(polls[180 + k].frames, 61 + k);
-    EXPECT_NEAR(polls[180 + k].red, 255 - 255 * k / 60, 1) << "fade-out frame " << k;
+    EXPECT_EQ(polls[180 + k].red, 255 - 255 * k / 60) << "fade-out frame " << k;
   }
   for (int step = 0; step < 60; ++step) EXPECT_EQ(polls[240 + step].frames, 120);
   EXPECT_EQ(input.closeRequested, false);
