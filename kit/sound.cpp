@@ -1,0 +1,224 @@
+// Sound: WAV and MP3 decoded into memory, each handle with its own play
+// buffers (one mixer channel each) used in turn, and a precise volume curve.
+#include "kit/sound.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/internal.h"
+#include "kit/sound_formats.h"
+
+namespace kit::detail {
+namespace {
+
+// Sound handles live in their own number range, so an image or model handle
+// passed by mistake is simply invalid here.
+constexpr int FirstSoundHandle = 0x30000;
+constexpr int MaxPlayBuffers = 16;
+constexpr int MixerFrequency = 44100;
+constexpr int MixerChunkSamples = 1024;
+
+struct SoundRecord {
+  Mix_Chunk* chunk = nullptr;
+  // The play buffers are the mixer channels firstChannel .. firstChannel + bufferCount - 1.
+  int firstChannel = 0;
+  int bufferCount = 1;
+  int nextBuffer = 0;
+  int lastBuffer = -1;
+  // Read by the mixer thread while the buffers play; its address never moves.
+  std::unique_ptr<std::atomic<float>> gain;
+};
+
+struct SoundSystem {
+  bool mixerOpen = false;
+  bool audible = false;
+  int channelsInUse = 0;
+  int64_t playCount = 0;
+  std::vector<SoundRecord> sounds;
+};
+
+SoundSystem soundSystem;
+
+SoundRecord* FindSound(int handle) {
+  int index = handle - FirstSoundHandle;
+  if (index < 0 || index >= static_cast<int>(soundSystem.sounds.size())) return nullptr;
+  return &soundSystem.sounds[index];
+}
+
+// The mixer is opened as 16-bit stereo and SDL converts for the device, so the
+// samples a channel effect sees are always Sint16.
+void ApplyGain(int, void* stream, int length, void* userData) {
+  float gain = static_cast<std::atomic<float>*>(userData)->load(std::memory_order_relaxed);
+  if (gain >= 1.0f) return;
+  auto* samples = static_cast<Sint16*>(stream);
+  int count = length / static_cast<int>(sizeof(Sint16));
+  for (int i = 0; i < count; ++i) {
+    samples[i] = static_cast<Sint16>(static_cast<float>(samples[i]) * gain);
+  }
+}
+
+bool OpenMixer(const char* forcedDriver) {
+  if (forcedDriver != nullptr) {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, forcedDriver, SDL_HINT_OVERRIDE);
+  }
+  bool opened = false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    opened =
+        Mix_OpenAudioDevice(MixerFrequency, AUDIO_S16SYS, 2, MixerChunkSamples, nullptr, 0) == 0;
+    if (!opened) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  if (forcedDriver != nullptr) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  return opened;
+}
+
+bool DriverIsSilent(const char* driver) {
+  return driver == nullptr || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0;
+}
+
+// Makes room for more play buffers; false when the mixer cannot grow.
+bool ReserveChannels(int count) {
+  int needed = soundSystem.channelsInUse + count;
+  if (Mix_AllocateChannels(-1) < needed && Mix_AllocateChannels(needed) < needed) return false;
+  return true;
+}
+
+std::string NativePath(const char* path) {
+  std::string native = path;
+  std::replace(native.begin(), native.end(), '\\', '/');
+  return native;
+}
+
+std::vector<unsigned char> ReadWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return {};
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(file),
+                                    std::istreambuf_iterator<char>());
+}
+
+Mix_Chunk* DecodeSound(const std::vector<unsigned char>& bytes) {
+  // The mixer would also take many other formats, and some of its decoders
+  // accept almost any bytes; only WAV and MP3 are sound files here.
+  bool wave = LooksLikeWave(bytes.data(), bytes.size());
+  if (wave ? !WaveDataComplete(bytes.data(), bytes.size())
+           : !LooksLikeMp3(bytes.data(), bytes.size())) {
+    return nullptr;
+  }
+  SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (stream == nullptr) return nullptr;
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 1);
+  if (chunk != nullptr && chunk->alen == 0) {
+    Mix_FreeChunk(chunk);
+    chunk = nullptr;
+  }
+  return chunk;
+}
+
+}  // namespace
+
+void StartSound(bool silent) {
+  if (soundSystem.mixerOpen) StopSound();
+  soundSystem = SoundSystem{};
+  Mix_Init(MIX_INIT_MP3);
+  if (!silent && OpenMixer(nullptr)) {
+    soundSystem.mixerOpen = true;
+    soundSystem.audible = !DriverIsSilent(SDL_GetCurrentAudioDriver());
+  } else if (OpenMixer("dummy")) {
+    // No device, or silence asked for: the sounds still decode and play on a
+    // device that nobody hears, so the game runs the same way.
+    soundSystem.mixerOpen = true;
+  }
+}
+
+void StopSound() {
+  if (soundSystem.mixerOpen) {
+    Mix_HaltChannel(-1);
+    for (SoundRecord& sound : soundSystem.sounds) Mix_FreeChunk(sound.chunk);
+    soundSystem.sounds.clear();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  Mix_Quit();
+  soundSystem = SoundSystem{};
+}
+
+int LastPlayedBuffer(int handle) {
+  SoundRecord* sound = FindSound(handle);
+  return sound == nullptr ? -1 : sound->lastBuffer;
+}
+
+bool SoundBufferPlaying(int handle, int buffer) {
+  SoundRecord* sound = FindSound(handle);
+  if (sound == nullptr || buffer < 0 || buffer >= sound->bufferCount) return false;
+  return Mix_Playing(sound->firstChannel + buffer) != 0;
+}
+
+bool SoundAudible() { return soundSystem.audible; }
+
+int64_t SoundPlayCount() { return soundSystem.playCount; }
+
+}  // namespace kit::detail
+
+using kit::detail::SoundRecord;
+using kit::detail::soundSystem;
+
+int LoadSoundMem(const char* path, int bufferNum, int /*unionHandle*/) {
+  if (!soundSystem.mixerOpen || path == nullptr) return -1;
+  std::vector<unsigned char> bytes = kit::detail::ReadWholeFile(kit::detail::NativePath(path));
+  if (bytes.empty()) return -1;
+  int bufferCount = std::clamp(bufferNum, 1, kit::detail::MaxPlayBuffers);
+  if (!kit::detail::ReserveChannels(bufferCount)) return -1;
+  Mix_Chunk* chunk = kit::detail::DecodeSound(bytes);
+  if (chunk == nullptr) return -1;
+
+  SoundRecord sound;
+  sound.chunk = chunk;
+  sound.firstChannel = soundSystem.channelsInUse;
+  sound.bufferCount = bufferCount;
+  sound.gain = std::make_unique<std::atomic<float>>(1.0f);
+  soundSystem.channelsInUse += bufferCount;
+  for (int buffer = 0; buffer < bufferCount; ++buffer) {
+    Mix_Volume(sound.firstChannel + buffer, MIX_MAX_VOLUME);
+  }
+  soundSystem.sounds.push_back(std::move(sound));
+  return kit::detail::FirstSoundHandle + static_cast<int>(soundSystem.sounds.size()) - 1;
+}
+
+int ChangeVolumeSoundMem(int volume, int handle) {
+  SoundRecord* sound = kit::detail::FindSound(handle);
+  if (sound == nullptr) return -1;
+  sound->gain->store(static_cast<float>(kit::detail::VolumeLinearGain(volume)),
+                     std::memory_order_relaxed);
+  return 0;
+}
+
+int PlaySoundMem(int handle, int playType, int topPositionFlag) {
+  SoundRecord* sound = kit::detail::FindSound(handle);
+  if (sound == nullptr) return -1;
+  if (playType != DX_PLAYTYPE_BACK && playType != DX_PLAYTYPE_LOOP) return -1;
+
+  int buffer = sound->nextBuffer;
+  sound->nextBuffer = (buffer + 1) % sound->bufferCount;
+  sound->lastBuffer = buffer;
+  int channel = sound->firstChannel + buffer;
+  if (Mix_Playing(channel)) {
+    if (!topPositionFlag) return 0;
+    Mix_HaltChannel(channel);
+  }
+  // The mixer drops a channel's effects whenever it stops, so the gain goes
+  // on afresh with every play.
+  Mix_UnregisterAllEffects(channel);
+  Mix_RegisterEffect(channel, kit::detail::ApplyGain, nullptr, sound->gain.get());
+  int loops = playType == DX_PLAYTYPE_LOOP ? -1 : 0;
+  if (Mix_PlayChannel(channel, sound->chunk, loops) < 0) return -1;
+  ++soundSystem.playCount;
+  return 0;
+}

@@ -1,0 +1,24 @@
+// The sound part's inner workings that the kit's tests look at. No SDL here.
+#pragma once
+
+#include <cstdint>
+
+namespace kit::detail {
+
+// The gain of a ChangeVolumeSoundMem level in decibels: 50 * log10(level / 255),
+// never below -100 dB, 0 dB from 255 up. Level 0 and below is silence (minus infinity).
+double VolumeGainDb(int level);
+// The same gain as a factor on the samples: 0 for silence, 1 for full volume.
+double VolumeLinearGain(int level);
+
+// The play buffer (0, 1, 2, ...) that the last PlaySoundMem on the handle used,
+// or -1 when the handle is invalid or has not been played yet.
+int LastPlayedBuffer(int handle);
+// Whether that buffer of the handle is sounding now (always false on the silent output).
+bool SoundBufferPlaying(int handle, int buffer);
+// Whether sound goes to a real device (false on the silent output).
+bool SoundAudible();
+// Plays started since the kit started, on any handle.
+int64_t SoundPlayCount();
+
+}  // namespace kit::detail

@@ -1,0 +1,293 @@
+#include "kit/sound.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kit/internal.h"
+#include "kit/kit.h"
+#include "sound_files.h"
+#include "testsupport/headless_kit.h"
+#include "testsupport/temp_directory.h"
+
+namespace {
+
+using soundtest::MakeSilentMp3;
+using soundtest::MakeWav;
+using soundtest::WriteFile;
+
+// ---- The volume curve ---------------------------------------------------
+
+struct VolumeCase {
+  int level;
+  double gainDb;
+};
+
+TEST(VolumeCurve, GainInDecibelsFollowsTheCurveWithItsFloor) {
+  const VolumeCase cases[] = {
+      {1, -100.0},  // -120.3 below the floor
+      {2, -100.0},  // -105.2 below the floor: a music volume of 1 percent
+      {3, 50.0 * std::log10(3.0 / 255.0)},
+      {127, -15.1368},
+      {191, -6.2753},
+      {254, -0.0853},
+      {255, 0.0},
+      {300, 0.0},
+  };
+  for (const VolumeCase& c : cases) {
+    EXPECT_NEAR(kit::detail::VolumeGainDb(c.level), c.gainDb, 0.0001) << "level " << c.level;
+    EXPECT_NEAR(kit::detail::VolumeLinearGain(c.level), std::pow(10.0, c.gainDb / 20.0), 1e-5)
+        << "level " << c.level;
+  }
+}
+
+TEST(VolumeCurve, ZeroAndBelowAreSilence) {
+  for (int level : {0, -1, -300}) {
+    EXPECT_EQ(kit::detail::VolumeLinearGain(level), 0.0) << "level " << level;
+    EXPECT_TRUE(std::isinf(kit::detail::VolumeGainDb(level)) &&
+                kit::detail::VolumeGainDb(level) < 0)
+        << "level " << level;
+  }
+}
+
+TEST(VolumeCurve, NeverGetsQuieterAsTheLevelRises) {
+  for (int level = 0; level < 300; ++level) {
+    EXPECT_LE(kit::detail::VolumeLinearGain(level), kit::detail::VolumeLinearGain(level + 1))
+        << "level " << level;
+  }
+}
+
+// ---- Loading and playing ---------------------------------------------------
+
+std::vector<int16_t> Constant(int16_t value, int count) {
+  return std::vector<int16_t>(static_cast<size_t>(count), value);
+}
+
+class SoundTest : public testsupport::HeadlessKitTest {
+ protected:
+  void SetUp() override {
+    testsupport::HeadlessKitTest::SetUp();
+    Mix_HaltChannel(-1);
+  }
+  void TearDown() override { Mix_HaltChannel(-1); }
+
+  // A sound of the given length in milliseconds at 44.1 kHz, mono.
+  int LoadTone(const std::string& name, int milliseconds, int16_t value = 8000) {
+    WriteFile(name, MakeWav(Constant(value, 44100 * milliseconds / 1000), 44100, 1));
+    return LoadSoundMem(name.c_str(), 3, -1);
+  }
+
+  testsupport::TempWorkingDirectory directory;
+};
+
+// Waits until the buffer stops, for at most the given time; true when it stopped.
+bool WaitUntilStopped(int handle, int buffer, int milliseconds) {
+  Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(milliseconds);
+  while (SDL_GetTicks64() < deadline) {
+    if (!kit::detail::SoundBufferPlaying(handle, buffer)) return true;
+    SDL_Delay(10);
+  }
+  return !kit::detail::SoundBufferPlaying(handle, buffer);
+}
+
+TEST_F(SoundTest, SilentKitStillDecodesWavAndMp3) {
+  EXPECT_FALSE(kit::detail::SoundAudible());
+  WriteFile("tone.wav", MakeWav(Constant(1000, 2205), 22050, 1));
+  WriteFile("music.mp3", MakeSilentMp3(40));
+  EXPECT_NE(LoadSoundMem("tone.wav", 3, -1), -1);
+  EXPECT_NE(LoadSoundMem("music.mp3", 3, -1), -1);
+}
+
+TEST_F(SoundTest, PathsWithABackslashFindTheFile) {
+  std::filesystem::create_directory("snd");
+  WriteFile("snd/shot.wav", MakeWav(Constant(1000, 4410), 22050, 2));
+  EXPECT_NE(LoadSoundMem("snd\\shot.wav", 3, -1), -1);
+}
+
+TEST_F(SoundTest, BrokenFilesGiveNoHandle) {
+  std::vector<unsigned char> wav = MakeWav(Constant(1000, 22050), 22050, 1);
+  std::vector<unsigned char> mp3 = MakeSilentMp3(40);
+  struct BrokenFile {
+    const char* name;
+    std::vector<unsigned char> bytes;
+  };
+  const std::string garbage = "this is not a sound file, just some text that goes on a while";
+  std::vector<BrokenFile> files = {
+      {"empty.wav", {}},
+      {"garbage.wav", std::vector<unsigned char>(garbage.begin(), garbage.end())},
+      {"garbage.mp3", std::vector<unsigned char>(garbage.begin(), garbage.end())},
+      {"header_only.wav", std::vector<unsigned char>(wav.begin(), wav.begin() + 20)},
+      {"data_cut_short.wav", std::vector<unsigned char>(wav.begin(), wav.begin() + 1000)},
+      {"riff_but_not_wave.wav", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '}},
+      {"frame_header_only.mp3", std::vector<unsigned char>(mp3.begin(), mp3.begin() + 4)},
+      {"part_of_a_frame.mp3", std::vector<unsigned char>(mp3.begin(), mp3.begin() + 200)},
+      {"id3_tag_only.mp3", {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 0}},
+  };
+  // A WAV whose format chunk says zero channels.
+  std::vector<unsigned char> noChannels = wav;
+  noChannels[22] = 0;
+  files.push_back({"no_channels.wav", noChannels});
+  // A WAV with its tag intact and the rest noise.
+  std::vector<unsigned char> noise = wav;
+  unsigned int seed = 12345;
+  for (size_t i = 12; i < noise.size(); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    noise[i] = static_cast<unsigned char>(seed >> 16);
+  }
+  files.push_back({"noise_after_tag.wav", noise});
+
+  for (const BrokenFile& file : files) {
+    WriteFile(file.name, file.bytes);
+    EXPECT_EQ(LoadSoundMem(file.name, 3, -1), -1) << file.name;
+  }
+  EXPECT_EQ(LoadSoundMem("missing.wav", 3, -1), -1);
+  EXPECT_EQ(LoadSoundMem(nullptr, 3, -1), -1);
+}
+
+TEST_F(SoundTest, InvalidHandlesDoNothing) {
+  int handle = LoadTone("tone.wav", 100);
+  ASSERT_NE(handle, -1);
+  for (int invalid : {-1, 0, handle + 1, handle + 1000}) {
+    EXPECT_EQ(ChangeVolumeSoundMem(127, invalid), -1) << invalid;
+    EXPECT_EQ(PlaySoundMem(invalid, DX_PLAYTYPE_BACK, TRUE), -1) << invalid;
+    EXPECT_EQ(kit::detail::LastPlayedBuffer(invalid), -1) << invalid;
+  }
+  EXPECT_EQ(ChangeVolumeSoundMem(127, handle), 0);
+}
+
+TEST_F(SoundTest, PlaysUseTheThreeBuffersInTurn) {
+  int handle = LoadTone("long.wav", 3000);
+  ASSERT_NE(handle, -1);
+  EXPECT_EQ(kit::detail::LastPlayedBuffer(handle), -1);
+  int64_t playsBefore = kit::detail::SoundPlayCount();
+  const int expectedBuffers[] = {0, 1, 2, 0, 1, 2, 0};
+  for (int expected : expectedBuffers) {
+    ASSERT_EQ(PlaySoundMem(handle, DX_PLAYTYPE_BACK, TRUE), 0);
+    EXPECT_EQ(kit::detail::LastPlayedBuffer(handle), expected);
+  }
+  EXPECT_EQ(kit::detail::SoundPlayCount() - playsBefore, 7);
+  // All three sound at once: a fourth play took the first buffer over.
+  for (int buffer = 0; buffer < 3; ++buffer) {
+    EXPECT_TRUE(kit::detail::SoundBufferPlaying(handle, buffer)) << buffer;
+  }
+  EXPECT_FALSE(kit::detail::SoundBufferPlaying(handle, 3));
+}
+
+TEST_F(SoundTest, HandlesKeepTheirOwnBuffers) {
+  int first = LoadTone("first.wav", 3000);
+  int second = LoadTone("second.wav", 3000);
+  ASSERT_NE(first, -1);
+  ASSERT_NE(second, -1);
+  PlaySoundMem(first, DX_PLAYTYPE_BACK, TRUE);
+  PlaySoundMem(first, DX_PLAYTYPE_BACK, TRUE);
+  PlaySoundMem(second, DX_PLAYTYPE_BACK, TRUE);
+  EXPECT_EQ(kit::detail::LastPlayedBuffer(first), 1);
+  EXPECT_EQ(kit::detail::LastPlayedBuffer(second), 0);
+  EXPECT_TRUE(kit::detail::SoundBufferPlaying(second, 0));
+  EXPECT_FALSE(kit::detail::SoundBufferPlaying(second, 1));
+}
+
+TEST_F(SoundTest, OncePlaysEndAndLoopsGoOn) {
+  int once = LoadTone("once.wav", 50);
+  int looped = LoadTone("looped.wav", 50);
+  ASSERT_NE(once, -1);
+  ASSERT_NE(looped, -1);
+  ASSERT_EQ(PlaySoundMem(once, DX_PLAYTYPE_BACK, TRUE), 0);
+  ASSERT_EQ(PlaySoundMem(looped, DX_PLAYTYPE_LOOP, TRUE), 0);
+  EXPECT_TRUE(WaitUntilStopped(once, 0, 3000));
+  EXPECT_FALSE(WaitUntilStopped(looped, 0, 300));
+}
+
+TEST_F(SoundTest, UnknownPlayTypeIsRefused) {
+  int handle = LoadTone("tone.wav", 100);
+  ASSERT_NE(handle, -1);
+  EXPECT_EQ(PlaySoundMem(handle, 7, TRUE), -1);
+  EXPECT_EQ(kit::detail::LastPlayedBuffer(handle), -1);
+}
+
+// Watches what the mixer sends to the device.
+struct OutputProbe {
+  std::atomic<int> callbacks{0};
+  std::atomic<int> peak{0};
+
+  static void Listen(void* probe, Uint8* stream, int length) {
+    auto* self = static_cast<OutputProbe*>(probe);
+    auto* samples = reinterpret_cast<Sint16*>(stream);
+    int peak = 0;
+    for (int i = 0; i < length / 2; ++i) peak = std::max(peak, std::abs(int{samples[i]}));
+    self->peak.store(std::max(self->peak.load(), peak));
+    self->callbacks.fetch_add(1);
+  }
+
+  // The loudest sample over a few mixer periods, from now on.
+  int PeakOverNextPeriods() {
+    WaitPeriods(2);
+    peak.store(0);
+    WaitPeriods(4);
+    return peak.load();
+  }
+
+  void WaitPeriods(int count) {
+    int target = callbacks.load() + count;
+    Uint64 deadline = SDL_GetTicks64() + 5000;
+    while (callbacks.load() < target && SDL_GetTicks64() < deadline) SDL_Delay(5);
+  }
+};
+
+TEST_F(SoundTest, VolumeScalesTheSamplesByTheCurve) {
+  constexpr int16_t Amplitude = 16000;
+  int handle = LoadTone("steady.wav", 3000, Amplitude);
+  ASSERT_NE(handle, -1);
+  OutputProbe probe;
+  Mix_SetPostMix(OutputProbe::Listen, &probe);
+  struct Step {
+    int level;
+    int expectedPeak;
+  };
+  const Step steps[] = {
+      {255, Amplitude},
+      {127, static_cast<int>(Amplitude * kit::detail::VolumeLinearGain(127))},
+      {191, static_cast<int>(Amplitude * kit::detail::VolumeLinearGain(191))},
+      {0, 0},
+  };
+  for (const Step& step : steps) {
+    ChangeVolumeSoundMem(step.level, handle);
+    // Restarting each time: the gain must survive a buffer being stopped.
+    for (int play = 0; play < 3; ++play) PlaySoundMem(handle, DX_PLAYTYPE_LOOP, TRUE);
+    // Three buffers of the same sound play on top of each other.
+    int expected = std::min(3 * step.expectedPeak, 32767);
+    EXPECT_NEAR(probe.PeakOverNextPeriods(), expected, 6) << "level " << step.level;
+    Mix_HaltChannel(-1);
+  }
+  Mix_SetPostMix(nullptr, nullptr);
+}
+
+TEST_F(SoundTest, NoSoundDeviceFallsBackToSilentOutput) {
+  const char* previous = std::getenv("SDL_AUDIODRIVER");
+  std::string previousDriver = previous != nullptr ? previous : "";
+  kit::detail::StopSound();
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  kit::detail::StartSound(false);
+  EXPECT_FALSE(kit::detail::SoundAudible());
+  int handle = LoadTone("tone.wav", 100);
+  EXPECT_NE(handle, -1);
+  EXPECT_EQ(PlaySoundMem(handle, DX_PLAYTYPE_BACK, TRUE), 0);
+  EXPECT_EQ(kit::detail::LastPlayedBuffer(handle), 0);
+
+  kit::detail::StopSound();
+  if (previous != nullptr) {
+    setenv("SDL_AUDIODRIVER", previousDriver.c_str(), 1);
+  } else {
+    unsetenv("SDL_AUDIODRIVER");
+  }
+  kit::detail::StartSound(true);
+}
+
+}  // namespace
