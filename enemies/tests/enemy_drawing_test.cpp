@@ -133,7 +133,7 @@ TEST_F(EnemyDrawingTest, TintedDrawingLeavesTheBrightnessAt254) {
   gunner.hp = 1;  // red
   DrawEnemies();
   DrawGraph(300, 300, white, TRUE);
-  EXPECT_PIXEL_NEAR(301, 301, 254, 254, 254);
+  EXPECT_EQ(kit::ReadBackBufferPixel(301, 301) & 0x00FFFFFFu, 0x00FEFEFEu);
 }
 
 TEST_F(EnemyDrawingTest, PicturesAreSizedAndPlacedByKind) {
