@@ -25,8 +25,6 @@ struct Pad {
   SDL_JoystickID id = -1;
   SDL_GameController* controller = nullptr;  // null for a raw joystick
   SDL_Joystick* joystick = nullptr;
-  // Raw joysticks: where each axis rests (triggers often rest at one end).
-  std::vector<int> restingAxes;
 };
 
 std::vector<Pad> pads;
@@ -76,12 +74,6 @@ void OpenPad(int deviceIndex) {
   if (pad.controller == nullptr) {
     pad.joystick = SDL_JoystickOpen(deviceIndex);
     if (pad.joystick == nullptr) return;
-    int axisCount = std::max(0, SDL_JoystickNumAxes(pad.joystick));
-    for (int axis = 0; axis < axisCount; ++axis) {
-      Sint16 resting = 0;
-      SDL_JoystickGetAxisInitialState(pad.joystick, axis, &resting);
-      pad.restingAxes.push_back(resting);
-    }
   }
   pads.push_back(pad);
 }
@@ -164,9 +156,12 @@ bool JoystickInputDown(const Pad& pad) {
   for (int hat = 0; hat < SDL_JoystickNumHats(pad.joystick); ++hat) {
     if (SDL_JoystickGetHat(pad.joystick, hat) != SDL_HAT_CENTERED) return true;
   }
-  int axisCount = std::min<int>(SDL_JoystickNumAxes(pad.joystick), pad.restingAxes.size());
-  for (int axis = 0; axis < axisCount; ++axis) {
-    int travel = SDL_JoystickGetAxis(pad.joystick, axis) - pad.restingAxes[axis];
+  // An axis counts once it leaves where it first rested: raw triggers often
+  // rest at one end of their range.
+  for (int axis = 0; axis < SDL_JoystickNumAxes(pad.joystick); ++axis) {
+    Sint16 resting = 0;
+    if (!SDL_JoystickGetAxisInitialState(pad.joystick, axis, &resting)) resting = 0;
+    int travel = SDL_JoystickGetAxis(pad.joystick, axis) - resting;
     if (std::abs(travel) >= RawAxisPollThreshold) return true;
   }
   return false;
