@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "kit/internal.h"
 #include "kit/kit_control.h"
@@ -41,6 +42,15 @@ bool FramePacingOn();
 
 // ---- Images (images.cpp) -----------------------------------------------
 
+// A pixel of an image that is mostly transparent, with its place in the image.
+struct SparsePixel {
+  uint16_t x;
+  uint16_t y;
+  uint32_t argb;
+};
+
+enum class Sparseness { Unknown, Sparse, Dense };
+
 struct Image {
   int handle = -1;
   SDL_Texture* texture = nullptr;
@@ -54,6 +64,9 @@ struct Image {
   bool hasAlpha = true;
   // A screen's pixels may have changed since the copies above were made.
   bool changed = false;
+  // Whether the image is a few opaque pixels on full transparency, and which.
+  Sparseness sparseness = Sparseness::Unknown;
+  std::vector<SparsePixel> sparsePixels;
 };
 
 Image* FindImage(int handle);
@@ -65,6 +78,17 @@ void SetCurrentDrawScreen(int screen);
 SDL_Surface* ReadTexturePixels(SDL_Texture* texture, int width, int height);
 // The texture to draw for an image under the current blend mode and transparency flag.
 SDL_Texture* TextureToDraw(Image& image, bool useTransparency);
+// Drops what was derived from a screen's pixels when they may have changed.
+void ForgetCopiesIfChanged(Image& image);
+
+// ---- Sparse images (sparse_images.cpp) -----------------------------------
+
+// Draws an image unscaled at (x, y) into the back buffer by its opaque pixels
+// alone, when it is a few opaque pixels on transparency and the draw state
+// allows; false when the ordinary path must draw it. Same pixels either way.
+bool DrawSparseImage(Image& image, int x, int y, bool useTransparency);
+// For tests comparing both paths.
+void UseSparseDrawing(bool use);
 
 // ---- Drawing (draw_state.cpp) --------------------------------------------
 

@@ -77,8 +77,9 @@ int ScreenFlip() {
 }
 
 int DrawGraph(int x, int y, int handle, int transFlag) {
-  const kit::detail::Image* image = kit::detail::FindImage(handle);
+  kit::detail::Image* image = kit::detail::FindImage(handle);
   if (image == nullptr) return -1;
+  if (kit::detail::DrawSparseImage(*image, x, y, transFlag != FALSE)) return 0;
   return DrawImage(handle, SDL_Rect{x, y, image->width, image->height}, 0.0, SDL_FLIP_NONE,
                    transFlag);
 }

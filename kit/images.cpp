@@ -93,15 +93,6 @@ SDL_Texture* TransformedCopy(const kit::detail::Image& image, PixelTransform tra
   return copy;
 }
 
-// Copies of a screen follow its pixels: made again after it has been drawn into.
-void ForgetCopiesIfChanged(kit::detail::Image& image, int handle) {
-  if (!image.isScreen) return;
-  if (!image.changed && drawScreen != handle) return;
-  DestroyTexture(image.inverted);
-  DestroyTexture(image.opaque);
-  image.changed = drawScreen == handle;
-}
-
 }  // namespace
 
 namespace kit::detail {
@@ -122,6 +113,18 @@ int CurrentDrawScreen() { return drawScreen; }
 void SetCurrentDrawScreen(int screen) {
   drawScreen = screen;
   if (Image* image = FindImage(screen)) image->changed = true;
+}
+
+// Copies of a screen follow its pixels: made again after it has been drawn into.
+void ForgetCopiesIfChanged(Image& image) {
+  if (!image.isScreen) return;
+  const bool isTarget = drawScreen == image.handle;
+  if (!image.changed && !isTarget) return;
+  DestroyTexture(image.inverted);
+  DestroyTexture(image.opaque);
+  image.sparseness = Sparseness::Unknown;
+  image.sparsePixels.clear();
+  image.changed = isTarget;
 }
 
 SDL_Surface* ReadTexturePixels(SDL_Texture* texture, int width, int height) {
@@ -183,7 +186,7 @@ SDL_Texture* TextureToDraw(Image& image, bool useTransparency) {
   if (useTransparency || !image.hasAlpha || CurrentDrawState().blendMode == DX_BLENDMODE_NOBLEND) {
     return image.texture;
   }
-  ForgetCopiesIfChanged(image, image.handle);
+  ForgetCopiesIfChanged(image);
   if (image.opaque == nullptr) image.opaque = TransformedCopy(image, MakeOpaque);
   return image.opaque;
 }
@@ -196,7 +199,7 @@ SDL_Texture* ImageTexture(int handle) {
 SDL_Texture* InvertedImageTexture(int handle) {
   Image* image = FindImage(handle);
   if (image == nullptr) return nullptr;
-  ForgetCopiesIfChanged(*image, handle);
+  ForgetCopiesIfChanged(*image);
   if (image->inverted == nullptr) image->inverted = TransformedCopy(*image, InvertColours);
   return image->inverted;
 }
