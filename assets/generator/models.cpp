@@ -24,18 +24,21 @@ void WriteText(const std::filesystem::path& path, const std::string& text) {
   if (!file) throw std::runtime_error("cannot write " + path.string());
 }
 
-// The crawl's texture: each font pixel becomes 1 texel wide and 2 tall, because
-// the tilted plane squeezes the text to about half its height on screen.
+// The crawl's texture: each font pixel becomes 2 texels wide and 4 tall, twice
+// as tall as wide because the tilted plane squeezes the text to about half its
+// height on screen, and never thinner than 2 texels so that no stroke drops out
+// when the plane is sampled from afar.
 constexpr int kStoryMaxColumns = 30;
-constexpr int kGlyphStretch = 2;
-constexpr int kLinePitch = 17;  // texels from one line to the next
-constexpr int kStoryTextureWidth = 256;
-constexpr int kStoryMargin = 4;
+constexpr int kTexelsPerPixelX = 2;
+constexpr int kTexelsPerPixelY = 4;
+constexpr int kLinePitch = 34;  // texels from one line to the next
+constexpr int kStoryTextureWidth = 512;
+constexpr int kStoryMargin = 8;
 // Local units per texel, and where the first line stands on the plane. The
 // crawl is drawn at scale 5 and tilted up and away, so the top line comes into
 // view from below soon after the title card, and the last line sinks into the
 // fog just before the crawl ends.
-constexpr double kUnitsPerTexel = 0.625;
+constexpr double kUnitsPerTexel = 0.3125;
 constexpr double kStoryTop = 176.0;
 constexpr int kPlaneColumns = 8;
 constexpr int kPlaneRows = 64;
@@ -125,11 +128,13 @@ Image StoryTexture(const PixelFont& font, const std::vector<std::string>& lines)
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
     const TextMask mask = RenderText(font, lines[i]);
-    const int left = (kStoryTextureWidth - mask.width) / 2;
+    const int left = (kStoryTextureWidth - mask.width * kTexelsPerPixelX) / 2;
     const int top = kStoryMargin + static_cast<int>(i) * kLinePitch;
-    for (int y = 0; y < mask.height * kGlyphStretch; ++y) {
-      for (int x = 0; x < mask.width; ++x) {
-        if (InkAt(mask, x, y / kGlyphStretch)) PixelAt(texture, left + x, top + y) = ink;
+    for (int y = 0; y < mask.height * kTexelsPerPixelY; ++y) {
+      for (int x = 0; x < mask.width * kTexelsPerPixelX; ++x) {
+        if (InkAt(mask, x / kTexelsPerPixelX, y / kTexelsPerPixelY)) {
+          PixelAt(texture, left + x, top + y) = ink;
+        }
       }
     }
   }

@@ -62,10 +62,12 @@ Image StudioLogo(const std::filesystem::path& sourceDir, const PixelFont& font) 
 Image TitleBillboard(const PixelFont& font) {
   const Image title = StyledText(font, "FERROW", TitleStyle(font.glyphHeight));
   const Image subtitle = StyledText(
-      font, "THE LAST LIGHT OF VESPER REACH",
+      font, "THE LAST BEACON",
       TextStyle{Ramp({{255, 240, 190, 255}, {230, 170, 70, 255}}, 7), {40, 20, 5, 255}, {}});
   Image card = MakeImage(512, 160);
-  const int titleScale = 12;
+  // At its first frame the card stands at the screen's depth, 1024 units wide for
+  // its 512 pixels: the title is kept within the middle 320 so it starts whole.
+  const int titleScale = 8;
   BlitScaled(card, title, (card.width - title.width * titleScale) / 2, 8, titleScale, titleScale);
   BlitScaled(card, subtitle, (card.width - subtitle.width * 2) / 2,
              8 + title.height * titleScale + 10, 2, 2);
