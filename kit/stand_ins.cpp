@@ -1,4 +1,4 @@
-// Temporary weak stand-ins for the kit's 3-D, sound and input-device parts,
+// Temporary weak stand-ins for the kit's sound and input-device parts,
 // so that everything links before those parts exist. Each real definition
 // replaces its stand-in; this file goes once all of them are there.
 #include "kit/core.h"
@@ -29,8 +29,6 @@ KIT_STAND_IN InputSource& DeviceInput() { return noDevices; }
 }  // namespace kit
 
 namespace kit::detail {
-KIT_STAND_IN void ResetCamera() {}
-KIT_STAND_IN void ReleaseAllModels() {}
 KIT_STAND_IN void StartSound(bool) {}
 KIT_STAND_IN void StopSound() {}
 KIT_STAND_IN void StartInput() { noDevices.quit = false; }
@@ -43,19 +41,6 @@ KIT_STAND_IN void HandleInputEvent(const SDL_Event& event) {
 }
 }  // namespace kit::detail
 
-KIT_STAND_IN int MV1LoadModel(const char*) { return -1; }
-KIT_STAND_IN int MV1DuplicateModel(int) { return -1; }
-KIT_STAND_IN int MV1DeleteModel(int) { return -1; }
-KIT_STAND_IN int MV1SetWireFrameDrawFlag(int, int) { return -1; }
-KIT_STAND_IN int MV1SetUseZBuffer(int, int) { return -1; }
-KIT_STAND_IN int MV1SetScale(int, VECTOR) { return -1; }
-KIT_STAND_IN int MV1SetPosition(int, VECTOR) { return -1; }
-KIT_STAND_IN int MV1SetRotationXYZ(int, VECTOR) { return -1; }
-KIT_STAND_IN int MV1DrawModel(int) { return -1; }
-KIT_STAND_IN int DrawBillboard3D(VECTOR, float, float, float, float, int, int, int) { return -1; }
-KIT_STAND_IN int SetFogEnable(int) { return 0; }
-KIT_STAND_IN int SetFogColor(int, int, int) { return 0; }
-KIT_STAND_IN int SetFogStartEnd(float, float) { return 0; }
 KIT_STAND_IN int LoadSoundMem(const char*, int, int) { return -1; }
 KIT_STAND_IN int ChangeVolumeSoundMem(int, int) { return -1; }
 KIT_STAND_IN int PlaySoundMem(int, int, int) { return -1; }
