@@ -1,0 +1,159 @@
+// A whole program run played headless from a fixed seed by a scripted player:
+// several levels cleared, then a lost run whose score lands in score.ini.
+// The run starts and ends the kit, so it plays in a child process of its own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "enemies/enemy.h"
+#include "enemies/wave_script.h"
+#include "kit/kit.h"
+#include "kit/kit_control.h"
+#include "player/ship.h"
+#include "rules/damage.h"
+#include "shell/game.h"
+#include "testsupport/scripted_input.h"
+#include "testsupport/temp_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ScriptedInput;
+
+constexpr int LevelsToClear = 5;
+constexpr int64_t FrameLimit = 200000;
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string ScoreFileOf(std::vector<int32_t> entries) {
+  std::sort(entries.begin(), entries.end(), std::greater<int32_t>());
+  const char* labels[] = {
+      "1st=", "2nd=", "3rd=", "4th=", "5th=", "6th=", "7th=", "8th=", "9th=", "10th="};
+  std::string text;
+  for (int i = 0; i < 10; ++i) text += labels[i] + std::to_string(entries[i]) + "\n";
+  return text;
+}
+
+double Distance(const Enemy& enemy, double x, double y) {
+  return std::hypot(enemy.x - x, enemy.y - y);
+}
+
+// Sets a pad axis pair to a full deflection toward (dx, dy).
+void Deflect(int& axisX, int& axisY, double dx, double dy) {
+  const double length = std::hypot(dx, dy);
+  if (length == 0.0) return;
+  axisX = static_cast<int>(dx / length * 1000.0);
+  axisY = static_cast<int>(dy / length * 1000.0);
+}
+
+// A player that watches the screen before every frame: it aims the right
+// stick (Rz, Z) at the nearest ship and steers the left stick (X, Y) away from
+// whatever comes close, until it has cleared enough levels; then it lets go of
+// the aim and flies into the enemies.
+void Play(ScriptedInput& in, bool fighting) {
+  in.pad.X = in.pad.Y = in.pad.Z = in.pad.Rz = 0;
+  if (playerShip == nullptr || playerShip->life < 0) return;
+  const double x = playerShip->x;
+  const double y = playerShip->y;
+
+  const Enemy* target = nullptr;
+  const Enemy* threat = nullptr;
+  double threatGap = 1e9;
+  for (const auto& enemy : enemyList) {
+    if (!enemy->alive) continue;
+    if (enemy->kind != Bullet &&
+        (target == nullptr || Distance(*enemy, x, y) < Distance(*target, x, y))) {
+      target = enemy.get();
+    }
+    const double gap = Distance(*enemy, x, y) - EnemyHitRadius(*enemy);
+    if (gap < threatGap) {
+      threatGap = gap;
+      threat = enemy.get();
+    }
+  }
+
+  if (!fighting) {
+    if (target != nullptr) Deflect(in.pad.X, in.pad.Y, target->x - x, target->y - y);
+    return;
+  }
+  if (target != nullptr) Deflect(in.pad.Rz, in.pad.Z, target->x - x, target->y - y);
+  if (threat != nullptr && threatGap < 70.0) {
+    Deflect(in.pad.X, in.pad.Y, x - threat->x, y - threat->y);
+  } else {
+    Deflect(in.pad.X, in.pad.Y, 320.0 - x, 300.0 - y);
+    if (std::hypot(320.0 - x, 300.0 - y) < 20.0) in.pad.X = in.pad.Y = 0;
+  }
+}
+
+// Plays the run and reports on stderr; returns the program's exit code.
+int PlayWholeRun() {
+  kit::StartOptions options;
+  options.headless = true;
+  options.silent = true;
+  kit::SetStartOptions(options);
+  kit::SetFramePacing(false);
+
+  testsupport::TempWorkingDirectory directory;
+  for (const char* assets : {"img", "model", "snd", "bgm"}) {
+    if (fs::exists(directory.previous / assets)) {
+      fs::create_directory_symlink(directory.previous / assets, assets);
+    }
+  }
+  const std::vector<int32_t> before = {9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000, 1000, 0};
+  std::ofstream("score.ini") << ScoreFileOf(before);
+
+  ScriptedInput input;
+  int64_t frames = 0;
+  int32_t highestLevel = 0;
+  int32_t finalScore = -1;
+  bool restarted = false;
+  input.eachFrame = [&](ScriptedInput& in) {
+    // A key that goes down and up gets the player past the screens.
+    in.anyKey = in.anyKey == 0 ? 1 : 0;
+    if (++frames >= FrameLimit) in.closeRequested = true;
+    if (playerShip == nullptr || gameProgress == nullptr) return;
+    if (finalScore < 0) highestLevel = std::max(highestLevel, gameProgress->level);
+    if (playerShip->life == LifeRunFinished) finalScore = score;
+    if (finalScore >= 0 && playerShip->life == 3) {
+      restarted = true;
+      in.closeRequested = true;
+      return;
+    }
+    Play(in, highestLevel <= LevelsToClear);
+  };
+  testsupport::ScopedInputSource use(input);
+  SRand(20261216);
+  const int code = RunGame();
+
+  std::vector<int32_t> after = before;
+  after.push_back(finalScore);
+  const bool recorded = FileText("score.ini") == ScoreFileOf(after) && !fs::exists("score.ini.tmp");
+  std::fprintf(stderr, "cleared enough levels %d, score %s, restarted %d, recorded %d\n",
+               highestLevel - 1 >= LevelsToClear, finalScore > 0 ? "above 0" : "0", restarted,
+               recorded);
+  std::fprintf(stderr, "frames %lld, final score %d, highest level %d\n",
+               static_cast<long long>(frames), finalScore, highestLevel);
+  return code;
+}
+
+TEST(WholeRun, SeveralLevelsThenAGameOverThatRewritesScoreIni) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(PlayWholeRun()), ::testing::ExitedWithCode(0),
+              "cleared enough levels 1, score above 0, restarted 1, recorded 1");
+}
+
+}  // namespace
