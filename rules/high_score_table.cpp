@@ -1,5 +1,6 @@
 #include "rules/high_score_table.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -57,6 +58,15 @@ bool WriteFileDurably(const char* path, const std::string& text) {
   return ok;
 }
 
+// Makes a rename in the working directory durable.
+void SyncWorkingDirectory() {
+  const int directory = ::open(".", O_RDONLY | O_DIRECTORY);
+  if (directory >= 0) {
+    ::fsync(directory);
+    ::close(directory);
+  }
+}
+
 }  // namespace
 
 void HighScoreTable::Load() {
@@ -94,7 +104,9 @@ void HighScoreTable::Save() {
   }
   if (std::rename(ScoreFileTemp, ScoreFile) != 0) {
     std::remove(ScoreFileTemp);
+    return;
   }
+  SyncWorkingDirectory();
 }
 
 void HighScoreTable::FillDefaults() {

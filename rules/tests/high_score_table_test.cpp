@@ -176,6 +176,19 @@ TEST_F(HighScoreSaveFailure, AReadOnlyDirectoryLeavesTheLastGoodFile) {
   EXPECT_FALSE(fs::exists("score.ini.tmp"));
 }
 
+TEST(HighScoreFile, AFileThatExistsButCannotBeReadIsNotReplacedByZeros) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  testsupport::TempWorkingDirectory directory;
+  const std::string kept = ScoreFileOf({900, 800, 700, 600, 500, 400, 300, 200, 100, 0});
+  WriteFile("score.ini", kept);
+  fs::permissions("score.ini", fs::perms::none);
+  HighScoreTable table;
+  table.Load();
+  fs::permissions("score.ini", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Entries(table), (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(ReadFile("score.ini"), kept);
+}
+
 TEST(HighScoreFile, SavingReplacesTheFileWhole) {
   testsupport::TempWorkingDirectory directory;
   // A longer old file: nothing of its tail may survive the new one.
