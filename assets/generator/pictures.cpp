@@ -39,6 +39,13 @@ TextStyle WarningStyle(int rows) {
                    {0, 0, 0, 180}};
 }
 
+// Each pixel made a block of scale x scale pixels.
+Image Enlarged(const Image& image, int scale) {
+  Image big = MakeImage(image.width * scale, image.height * scale);
+  BlitScaled(big, image, 0, 0, scale, scale);
+  return big;
+}
+
 // The studio mark above its name, on a clear background.
 Image StudioLogo(const std::filesystem::path& sourceDir, const PixelFont& font) {
   const Image mark = LoadSprite(sourceDir / "sprites" / "logo_mark.txt");
@@ -121,8 +128,12 @@ void MakePictures(const std::filesystem::path& sourceDir, const std::filesystem:
   WritePng(StyledText(font, "FERROW", TitleStyle(font.glyphHeight)), img / "title.png");
   WritePng(StyledText(font, "PRESS ANY KEY", PromptStyle(font.glyphHeight)),
            img / "press_any_key.png");
-  WritePng(StyledText(font, "PAUSE", PromptStyle(font.glyphHeight)), img / "pause.png");
-  WritePng(StyledText(font, "GAME OVER", WarningStyle(font.glyphHeight)), img / "gameover.png");
+  // Pause and game over are drawn twice enlarged like the prompt, but they
+  // stand alone in the middle of the screen, so their letters are doubled again.
+  WritePng(Enlarged(StyledText(font, "PAUSE", PromptStyle(font.glyphHeight)), 2),
+           img / "pause.png");
+  WritePng(Enlarged(StyledText(font, "GAME OVER", WarningStyle(font.glyphHeight)), 2),
+           img / "gameover.png");
   WritePng(StudioLogo(sourceDir, font), img / "logo.png");
   WritePng(TitleBillboard(font), img / "title_sw.png");
   WritePng(MakeExplosionSheet(), img / "explode.png");
