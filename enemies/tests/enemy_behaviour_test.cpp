@@ -213,7 +213,8 @@ TEST_F(EnemyBehaviourTest, BursterRingGrowsWithTheLevel) {
     int32_t level;
     size_t ringSize;
   };
-  const Case cases[] = {{1, 5}, {36, 5}, {37, 6}, {95, 6}, {96, 7}, {212, 8}, {559, 9}};
+  const Case cases[] = {{1, 5},   {36, 5},  {37, 6},  {95, 6},  {96, 7},
+                        {101, 7}, {211, 7}, {212, 8}, {558, 8}, {559, 9}};
   for (const Case& c : cases) {
     enemyList.clear();
     progress.level = c.level;
