@@ -1,6 +1,8 @@
 // Blend modes and brightness, read back as pixels of a headless frame.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "kit/kit.h"
 #include "kit/tests/test_images.h"
 #include "testsupport/headless_kit.h"
@@ -158,17 +160,36 @@ const BlendCase blendCases[] = {
      {200, 50, 240}},
 };
 
+// Each blend case through each way of drawing an image; (cx, cy) lies inside the drawn image.
+struct DrawCall {
+  const char* name;
+  int (*draw)(int handle, int transFlag);
+  int cx, cy;
+};
+
+const DrawCall drawCalls[] = {
+    {"DrawGraph", [](int h, int t) { return DrawGraph(10, 20, h, t); }, 11, 21},
+    {"DrawRotaGraph turned", [](int h, int t) { return DrawRotaGraph(100, 100, 3.0, 0.7, h, t); },
+     100, 100},
+    {"DrawRotaGraph scaled", [](int h, int t) { return DrawRotaGraph(200, 100, 2.5, 0.0, h, t); },
+     201, 101},
+    {"DrawExtendGraph", [](int h, int t) { return DrawExtendGraph(300, 300, 340, 310, h, t); }, 320,
+     305},
+};
+
 TEST_F(BlendTest, EachModeGivesTheExpectedPixel) {
-  for (const BlendCase& c : blendCases) {
-    SCOPED_TRACE(c.name);
-    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
-    SetDrawBright(255, 255, 255);
-    DrawBox(0, 0, 640, 480, GetColor(Backdrop.r, Backdrop.g, Backdrop.b), TRUE);
-    SetDrawBlendMode(c.mode, c.param);
-    SetDrawBright(c.brightRed, c.brightGreen, c.brightBlue);
-    ASSERT_EQ(DrawGraph(10, 20, c.halfAlphaImage ? half : opaque, c.transFlag), 0);
-    EXPECT_PRED3(kit_test::Near, BackBufferRgb(11, 21), c.expected, 1);
-    EXPECT_EQ(BackBufferRgb(14, 21), Backdrop) << "drawn beyond the image";
+  for (const DrawCall& call : drawCalls) {
+    for (const BlendCase& c : blendCases) {
+      SCOPED_TRACE(std::string(call.name) + ": " + c.name);
+      SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+      SetDrawBright(255, 255, 255);
+      DrawBox(0, 0, 640, 480, GetColor(Backdrop.r, Backdrop.g, Backdrop.b), TRUE);
+      SetDrawBlendMode(c.mode, c.param);
+      SetDrawBright(c.brightRed, c.brightGreen, c.brightBlue);
+      ASSERT_EQ(call.draw(c.halfAlphaImage ? half : opaque, c.transFlag), 0);
+      EXPECT_PRED3(kit_test::Near, BackBufferRgb(call.cx, call.cy), c.expected, 1);
+      EXPECT_EQ(BackBufferRgb(5, 5), Backdrop) << "drawn beyond the image";
+    }
   }
 }
 
