@@ -37,6 +37,8 @@ struct VolumeCase {
   int seVolume;
 };
 
+void PrintTo(const VolumeCase& c, std::ostream* out) { *out << c.name; }
+
 class AudioConfigReadTest : public AudioConfigTest,
                             public ::testing::WithParamInterface<VolumeCase> {};
 

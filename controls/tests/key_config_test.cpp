@@ -80,6 +80,8 @@ struct ReadCase {
   Bindings expected;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+
 class KeyConfigReadTest : public KeyConfigTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(KeyConfigReadTest, ReadsBindingsAndLeavesFileAlone) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "kit/kit.h"
@@ -108,6 +109,8 @@ struct SkipCase {
   int64_t expectedFrames;
 };
 
+void PrintTo(const SkipCase& c, std::ostream* out) { *out << c.phase; }
+
 class LogoSkipTest : public ScreensTest, public ::testing::WithParamInterface<SkipCase> {};
 
 TEST_P(LogoSkipTest, KeyHeldFromBeforeMustBeLetGoThenPressed) {
@@ -184,6 +187,32 @@ TEST_F(ScreensTest, TitleEndsAtOnceWhenTheWindowCloses) {
   ShowTitle();
   EXPECT_EQ(input.processMessageCalls, 7);
   EXPECT_EQ(FramesPresented(), 7);
+}
+
+// The billboard is 1024 units wide at depth 12 n, seen from 415.692 units in
+// front of depth 0, and fogged to black between 5120 and 6148 units from the eye.
+TEST_F(ScreensTest, TitleBillboardRecedesIntoTheFog) {
+  WriteWhitePicture("img/title_sw.png");
+  std::map<int, int> halfWidthAtFrame;  // bright pixels left of the centre, row 240
+  script = [&](ScriptedInput& in, int call) {
+    const int frame = call - 1;
+    if (frame == 0 || frame == 100 || frame == 200) {
+      int x = 320;
+      while (x > 0 && BackBufferRed(x - 1, 240) > 128) --x;
+      halfWidthAtFrame[frame] = 320 - x;
+    }
+    if (call == 600) in.closeRequested = true;
+  };
+  ShowTitle();
+  ASSERT_EQ(polls.size(), 600u);
+  auto expectedHalfWidth = [](int frame) { return 512.0 * 415.692 / (415.692 + 12.0 * frame); };
+  EXPECT_EQ(halfWidthAtFrame[0], 320) << "wider than the screen at first";
+  EXPECT_NEAR(halfWidthAtFrame[100], expectedHalfWidth(100), 2.0);
+  EXPECT_NEAR(halfWidthAtFrame[200], expectedHalfWidth(200), 2.0);
+  EXPECT_GT(polls[380].red, 240) << "no fog before 5120 units";
+  EXPECT_NEAR(polls[430].red, 255.0 * (6148.0 - (415.692 + 12 * 430)) / 1028.0, 12.0)
+      << "partly fogged";
+  EXPECT_LT(polls[490].red, 5) << "fully fogged beyond 6148 units";
 }
 
 // ---- Start screen --------------------------------------------------------
