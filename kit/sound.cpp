@@ -114,7 +114,9 @@ Mix_Chunk* DecodeSound(const std::vector<unsigned char>& bytes) {
   }
   SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (stream == nullptr) return nullptr;
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 1);
+  // Closed here rather than by the mixer, which leaves it open on some failures.
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(stream, 0);
+  SDL_RWclose(stream);
   if (chunk != nullptr && chunk->alen == 0) {
     Mix_FreeChunk(chunk);
     chunk = nullptr;
