@@ -57,11 +57,14 @@ Image StudioLogo(const std::filesystem::path& sourceDir, const PixelFont& font) 
   const Image works = StyledText(
       font, "- WORKS -",
       TextStyle{Ramp({{150, 210, 230, 255}, {80, 150, 200, 255}}, 7), {10, 20, 40, 255}, {}});
-  Image logo = MakeImage(320, 200);
-  BlitScaled(logo, mark, (logo.width - mark.width * 4) / 2, 8, 4, 4);
-  BlitScaled(logo, name, (logo.width - name.width * 3) / 2, 8 + mark.height * 4 + 8, 3, 3);
-  BlitScaled(logo, works, (logo.width - works.width * 2) / 2,
-             8 + mark.height * 4 + 8 + name.height * 3 + 6, 2, 2);
+  Image logo = MakeImage(400, 280);
+  const int markScale = 5, nameScale = 4, worksScale = 3;
+  const int nameTop = 8 + mark.height * markScale + 10;
+  const int worksTop = nameTop + name.height * nameScale + 8;
+  BlitScaled(logo, mark, (logo.width - mark.width * markScale) / 2, 8, markScale, markScale);
+  BlitScaled(logo, name, (logo.width - name.width * nameScale) / 2, nameTop, nameScale, nameScale);
+  BlitScaled(logo, works, (logo.width - works.width * worksScale) / 2, worksTop, worksScale,
+             worksScale);
   return CropToContent(logo, 4);
 }
 
