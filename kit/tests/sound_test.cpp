@@ -180,6 +180,28 @@ TEST_F(SoundTest, PlaysUseTheThreeBuffersInTurn) {
   EXPECT_FALSE(kit::detail::SoundBufferPlaying(handle, 3));
 }
 
+TEST_F(SoundTest, BufferCountOutOfRangeStillRotates) {
+  WriteFile("tone.wav", MakeWav(Constant(1000, 44100), 44100, 1));
+  struct BufferCase {
+    int bufferNum;
+    std::vector<int> buffers;
+  };
+  const BufferCase cases[] = {
+      {1, {0, 0, 0}},
+      {0, {0, 0, 0}},
+      {-4, {0, 0}},
+      {2, {0, 1, 0, 1}},
+  };
+  for (const BufferCase& c : cases) {
+    int handle = LoadSoundMem("tone.wav", c.bufferNum, -1);
+    ASSERT_NE(handle, -1) << c.bufferNum;
+    for (int expected : c.buffers) {
+      ASSERT_EQ(PlaySoundMem(handle, DX_PLAYTYPE_BACK, TRUE), 0) << c.bufferNum;
+      EXPECT_EQ(kit::detail::LastPlayedBuffer(handle), expected) << c.bufferNum;
+    }
+  }
+}
+
 TEST_F(SoundTest, HandlesKeepTheirOwnBuffers) {
   int first = LoadTone("first.wav", 3000);
   int second = LoadTone("second.wav", 3000);
