@@ -1,5 +1,6 @@
 #include "assets/generator/sound_effects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -106,7 +107,9 @@ std::vector<float> ItemSound() {
     const double local = t - step * 0.05;
     vibrato += 9.0 / kSampleRate;
     phase += MidiToFrequency(kNotes[step] + 0.08 * std::sin(kTwoPi * vibrato)) / kSampleRate;
-    const double envelope = step < 3 ? Decay(local, 0.05) : Decay(local, 0.12);
+    // Each step but the last fades out over its final 3 ms, so the steps join without a tick.
+    const double stepEnd = step < 3 ? std::clamp((0.05 - local) / 0.003, 0.0, 1.0) : 1.0;
+    const double envelope = (step < 3 ? Decay(local, 0.05) : Decay(local, 0.12)) * stepEnd;
     const double chime = 0.6 * SquareWave(phase, 0.25) + 0.4 * SquareWave(phase * 2, 0.5);
     return 0.32 * LowPass(soften, chime, 5000) * envelope * Rise(local, 0.002);
   });
