@@ -2,7 +2,11 @@
 // are refused without crashing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <random>
 #include <string>
 
@@ -300,6 +304,66 @@ TEST(XReader, ReadsTheFileAsWritten) {
     }
   }
   EXPECT_TRUE(sawQuarter);
+}
+
+// Binary X: tokens of little-endian words, numbers in int and float lists.
+struct BinaryX {
+  std::string bytes = "xof 0303bin 0032";
+  void Word(uint16_t w) {
+    bytes += static_cast<char>(w & 0xFF);
+    bytes += static_cast<char>(w >> 8);
+  }
+  void Dword(uint32_t d) {
+    Word(static_cast<uint16_t>(d & 0xFFFF));
+    Word(static_cast<uint16_t>(d >> 16));
+  }
+  void Name(const std::string& name) {
+    Word(0x01);
+    Dword(static_cast<uint32_t>(name.size()));
+    bytes += name;
+  }
+  void Ints(std::initializer_list<uint32_t> values) {
+    Word(0x06);
+    Dword(static_cast<uint32_t>(values.size()));
+    for (uint32_t v : values) Dword(v);
+  }
+  void Floats(std::initializer_list<float> values) {
+    Word(0x07);
+    Dword(static_cast<uint32_t>(values.size()));
+    for (float v : values) {
+      uint32_t bits;
+      std::memcpy(&bits, &v, 4);
+      Dword(bits);
+    }
+  }
+};
+
+TEST(XReader, ReadsBinaryFiles) {
+  testsupport::TempWorkingDirectory directory;
+  BinaryX x;
+  x.Name("Mesh");
+  x.Word(0x0a);
+  x.Ints({3});
+  x.Floats({0, 0, 7, 30, 0, 7, 0, 40, 7});
+  x.Ints({1, 3, 0, 1, 2});
+  x.Word(0x0b);
+  WriteFile("binary.x", x.bytes);
+  const auto mesh = kit::detail::LoadXModel("binary.x");
+  ASSERT_TRUE(mesh.has_value());
+  ExpectConsistent(*mesh);
+  ASSERT_EQ(mesh->positions.size(), 3u);
+  ASSERT_EQ(mesh->triangles.size(), 1u);
+  float maxX = 0, maxY = 0;
+  for (const auto& p : mesh->positions) {
+    EXPECT_FLOAT_EQ(p.z, 7.0f);
+    maxX = std::max(maxX, p.x);
+    maxY = std::max(maxY, p.y);
+  }
+  EXPECT_FLOAT_EQ(maxX, 30.0f);
+  EXPECT_FLOAT_EQ(maxY, 40.0f);
+
+  WriteFile("cut.x", x.bytes.substr(0, x.bytes.size() - 30));
+  EXPECT_FALSE(kit::detail::LoadXModel("cut.x").has_value());
 }
 
 TEST(XReader, RefusesDamagedFiles) {
