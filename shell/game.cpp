@@ -115,7 +115,7 @@ void Unpublish() {
 
 }  // namespace
 
-int RunGame() {
+int RunGame(const std::function<void()>& afterLoop) {
   ChangeWindowMode(TRUE);
   SetMainWindowText("Ferrow ver 1.00");
   if (DxLib_Init() == -1) return -1;
@@ -123,6 +123,7 @@ int RunGame() {
   GameInstances game;
   StartUp(game);
   while (ProcessMessage() == 0) RunFrame(game);
+  if (afterLoop) afterLoop();
 
   DxLib_End();
   Unpublish();

@@ -1,0 +1,91 @@
+// The replay file: what a run read at start-up and from its devices, in order.
+// docs/replay-format.md describes the bytes.
+//
+// Writing: fill a ReplayHeader, start a ReplayEncoder with it, add each read
+// as the game makes it, then FinishReplay. Reading: LoadReplay checks the
+// whole file (header, every record, end mark and file checksum) before a
+// ReplayDecoder hands the reads out one by one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "kit/kit.h"
+
+// A settings file as the run found it: its bytes, or its absence.
+struct SettingsFileCopy {
+  bool present = false;
+  std::string bytes;
+};
+
+struct ReplayHeader {
+  int32_t seed = 0;
+  // A check value of the play state follows every this many window polls.
+  uint32_t checkInterval = 60;
+  SettingsFileCopy keyIni;
+  SettingsFileCopy configIni;
+  SettingsFileCopy scoreIni;
+};
+
+enum class ReplayRecordKind : uint8_t {
+  Joypad = 1,
+  Keys = 2,
+  AnyKey = 3,
+  WindowOpen = 4,    // a close poll that found the window open
+  WindowClosed = 5,  // a close poll that found the window closed
+  Check = 6,
+  End = 7,
+};
+
+// Encodes each read as the change from the previous read of its kind.
+struct ReplayEncoder {
+  std::string bytes;
+  int32_t padResult = -1;
+  DINPUT_JOYSTATE pad = {};
+  char keys[256] = {};
+};
+
+void StartReplay(ReplayEncoder& encoder, const ReplayHeader& header);
+void AddJoypadRead(ReplayEncoder& encoder, int32_t result, const DINPUT_JOYSTATE& state);
+void AddKeysRead(ReplayEncoder& encoder, const char keys[256]);
+void AddAnyKeyRead(ReplayEncoder& encoder, int32_t checkType, int32_t result);
+void AddClosePoll(ReplayEncoder& encoder, bool closed);
+void AddCheck(ReplayEncoder& encoder, uint64_t check);
+// Appends the end mark and the file checksum; the bytes are then complete.
+void FinishReplay(ReplayEncoder& encoder);
+
+// One record as decoded; Joypad and Keys leave their values in the decoder.
+struct ReplayRecord {
+  ReplayRecordKind kind = ReplayRecordKind::End;
+  int32_t checkType = 0;  // AnyKey
+  int32_t result = 0;     // AnyKey
+  uint64_t check = 0;     // Check
+};
+
+struct ReplayDecoder {
+  const std::string* bytes = nullptr;
+  size_t position = 0;
+  int32_t padResult = -1;
+  DINPUT_JOYSTATE pad = {};
+  char keys[256] = {};
+};
+
+// A file read whole and checked; the records start at recordsStart.
+struct LoadedReplay {
+  ReplayHeader header;
+  std::string bytes;
+  size_t recordsStart = 0;
+};
+
+// False with a message for the player when the file cannot be read or is not
+// a whole, undamaged replay.
+bool LoadReplay(const std::string& path, LoadedReplay& replay, std::string& error);
+// The same checks on bytes already in memory.
+bool ParseReplay(std::string bytes, LoadedReplay& replay, std::string& error);
+
+void StartDecoding(ReplayDecoder& decoder, const LoadedReplay& replay);
+// The next record; false with a message when the bytes do not hold one.
+bool DecodeNextRecord(ReplayDecoder& decoder, ReplayRecord& record, std::string& error);
+
+const char* ReplayRecordName(ReplayRecordKind kind);

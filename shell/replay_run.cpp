@@ -1,0 +1,240 @@
+#include "shell/replay_run.h"
+
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "enemies/wave_script.h"
+#include "player/ship.h"
+#include "rules/damage.h"
+#include "shell/game.h"
+#include "shell/play_checksum.h"
+#include "shell/replay_sources.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* AssetFolders[] = {"img", "model", "snd", "bgm"};
+
+void CaptureFile(const char* name, SettingsFileCopy& copy) {
+  std::ifstream in(name, std::ios::binary);
+  copy.present = in.is_open();
+  copy.bytes.clear();
+  if (!copy.present) return;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  copy.bytes = bytes.str();
+}
+
+bool PlaceFile(const char* name, const SettingsFileCopy& copy) {
+  if (!copy.present) return true;
+  std::ofstream out(name, std::ios::binary);
+  out << copy.bytes;
+  out.flush();
+  return static_cast<bool>(out);
+}
+
+// Fills outcome from the play as the frame loop left it.
+std::function<void()> OutcomeCapture(RunOutcome& outcome) {
+  return [&outcome] {
+    outcome.frames = kit::PresentedFrameCount();
+    outcome.level = gameProgress != nullptr ? gameProgress->level : 0;
+    outcome.score = score;
+    outcome.lives = playerShip != nullptr ? playerShip->life : 0;
+    outcome.checksum = PlayStateChecksum(playerShip, gameProgress);
+  };
+}
+
+bool DisplayAvailable() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && value[0] != '\0') return true;
+  }
+  return false;
+}
+
+int32_t SeedFromClock() {
+  const auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
+  const auto bits = static_cast<uint64_t>(ticks);
+  return static_cast<int32_t>(static_cast<uint32_t>(bits ^ (bits >> 32)));
+}
+
+struct PlaybackResult {
+  RunOutcome outcome;
+  bool complete = false;
+  std::string failure;
+};
+
+PlaybackResult PlayBack(const LoadedReplay& replay, bool headless, bool fast) {
+  kit::StartOptions options;
+  options.headless = headless;
+  options.silent = headless || fast;
+  kit::SetStartOptions(options);
+  kit::SetFramePacing(!fast);
+
+  PlaybackResult result;
+  PlaybackInput playback(replay, !headless);
+  kit::SetInputSource(&playback);
+  SRand(replay.header.seed);
+  result.outcome.exitCode = RunGame(OutcomeCapture(result.outcome));
+  kit::SetInputSource(nullptr);
+  result.complete = PlaybackComplete(playback);
+  result.failure = playback.failure;
+  return result;
+}
+
+void Complain(const std::string& message) { std::fprintf(stderr, "ferrow: %s\n", message.c_str()); }
+
+}  // namespace
+
+std::string SummaryLine(const RunOutcome& outcome) {
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "frames=%" PRId64 " level=%" PRId32 " score=%" PRId32 " lives=%" PRId32
+                " checksum=%016" PRIx64,
+                outcome.frames, outcome.level, outcome.score, outcome.lives, outcome.checksum);
+  return line;
+}
+
+void CaptureSettings(ReplayHeader& header) {
+  CaptureFile("key.ini", header.keyIni);
+  CaptureFile("config.ini", header.configIni);
+  CaptureFile("score.ini", header.scoreIni);
+}
+
+std::string RecordRun(kit::InputSource& devices, const ReplayHeader& header, RunOutcome& outcome) {
+  ReplayEncoder encoder;
+  StartReplay(encoder, header);
+  RecordingInput recorder(devices, encoder, header.checkInterval);
+  kit::SetInputSource(&recorder);
+  SRand(header.seed);
+  outcome.exitCode = RunGame(OutcomeCapture(outcome));
+  kit::SetInputSource(nullptr);
+  if (outcome.exitCode == -1) return {};
+  FinishReplay(encoder);
+  return encoder.bytes;
+}
+
+bool EnterPrivateGameDirectory(const ReplayHeader& header, PrivateGameDirectory& directory,
+                               std::string& error) {
+  std::error_code failed;
+  directory.previous = fs::current_path(failed);
+  if (failed) {
+    error = "cannot find the game directory: " + failed.message();
+    return false;
+  }
+  std::string pattern = (fs::temp_directory_path(failed) / "ferrow-replay-XXXXXX").string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  if (failed || mkdtemp(name.data()) == nullptr) {
+    error = "cannot make a temporary directory for the replay";
+    return false;
+  }
+  directory.made = name.data();
+  for (const char* folder : AssetFolders) {
+    const fs::path assets = directory.previous / folder;
+    if (fs::exists(assets, failed))
+      fs::create_directory_symlink(assets, directory.made / folder, failed);
+  }
+  fs::current_path(directory.made, failed);
+  if (failed || !PlaceFile("key.ini", header.keyIni) ||
+      !PlaceFile("config.ini", header.configIni) || !PlaceFile("score.ini", header.scoreIni)) {
+    error = "cannot set up the temporary directory for the replay";
+    LeavePrivateGameDirectory(directory);
+    return false;
+  }
+  return true;
+}
+
+void LeavePrivateGameDirectory(const PrivateGameDirectory& directory) {
+  std::error_code failed;
+  fs::current_path(directory.previous, failed);
+  // The links go, never what they point to.
+  fs::remove_all(directory.made, failed);
+}
+
+bool WriteReplayFile(const std::string& path, const std::string& bytes, std::string& error) {
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      error = "cannot write the replay file " + path;
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      return false;
+    }
+  }
+  std::error_code failed;
+  fs::rename(temporary, path, failed);
+  if (failed) {
+    error = "cannot write the replay file " + path + ": " + failed.message();
+    fs::remove(temporary, failed);
+    return false;
+  }
+  return true;
+}
+
+int RecordGameToFile(const std::string& path) {
+  // Find out before the run, not after it, whether the file can be written.
+  std::string error;
+  {
+    const std::string probe = path + ".tmp";
+    const bool writable = std::ofstream(probe, std::ios::binary).is_open();
+    std::error_code ignored;
+    fs::remove(probe, ignored);
+    if (!writable) {
+      Complain("cannot write the replay file " + path);
+      return 1;
+    }
+  }
+  ReplayHeader header;
+  header.seed = SeedFromClock();
+  CaptureSettings(header);
+  RunOutcome outcome;
+  const std::string bytes = RecordRun(kit::DeviceInput(), header, outcome);
+  if (outcome.exitCode == -1) return -1;
+  if (!WriteReplayFile(path, bytes, error)) {
+    Complain(error);
+    return 1;
+  }
+  std::printf("%s\n", SummaryLine(outcome).c_str());
+  return outcome.exitCode;
+}
+
+int ReplayGameFromFile(const std::string& path, bool fast) {
+  LoadedReplay replay;
+  std::string error;
+  if (!LoadReplay(path, replay, error)) {
+    Complain(error);
+    return 1;
+  }
+  PrivateGameDirectory directory;
+  if (!EnterPrivateGameDirectory(replay.header, directory, error)) {
+    Complain(error);
+    return 1;
+  }
+  const bool headless = !DisplayAvailable();
+  PlaybackResult result = PlayBack(replay, headless, fast);
+  // No window could be made: the run is the same without one.
+  if (result.outcome.exitCode == -1 && !headless) result = PlayBack(replay, true, fast);
+  LeavePrivateGameDirectory(directory);
+
+  if (result.outcome.exitCode == -1) {
+    Complain("the game could not start");
+    return 1;
+  }
+  if (!result.complete) {
+    Complain(result.failure.empty() ? "the replay ended early" : result.failure);
+    return 1;
+  }
+  std::printf("%s\n", SummaryLine(result.outcome).c_str());
+  return 0;
+}

@@ -1,0 +1,50 @@
+// Whole runs recorded into a replay file and played back from one.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "kit/kit_control.h"
+#include "shell/replay_file.h"
+
+// How a run ended, as the summary line shows it.
+struct RunOutcome {
+  int exitCode = -1;
+  int64_t frames = 0;
+  int32_t level = 0;
+  int32_t score = 0;
+  int32_t lives = 0;
+  uint64_t checksum = 0;
+};
+
+// "frames=... level=... score=... lives=... checksum=..."
+std::string SummaryLine(const RunOutcome& outcome);
+
+// key.ini, config.ini and score.ini of the working directory, as they are now.
+void CaptureSettings(ReplayHeader& header);
+
+// Seeds the chance from the header and plays one run reading through devices.
+// Returns the complete replay file; outcome.exitCode is -1 when the kit could
+// not start.
+std::string RecordRun(kit::InputSource& devices, const ReplayHeader& header, RunOutcome& outcome);
+
+// A working directory of its own for a run that must not touch the player's
+// settings: the recorded settings files, and links to the asset folders of
+// the game directory it was entered from.
+struct PrivateGameDirectory {
+  std::filesystem::path previous;
+  std::filesystem::path made;
+};
+
+bool EnterPrivateGameDirectory(const ReplayHeader& header, PrivateGameDirectory& directory,
+                               std::string& error);
+// Goes back to the game directory and removes the private one.
+void LeavePrivateGameDirectory(const PrivateGameDirectory& directory);
+
+// Through a new file renamed over the old one.
+bool WriteReplayFile(const std::string& path, const std::string& bytes, std::string& error);
+
+// The two commands; each returns the process exit code.
+int RecordGameToFile(const std::string& path);
+int ReplayGameFromFile(const std::string& path, bool fast);

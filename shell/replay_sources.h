@@ -1,0 +1,64 @@
+// Input sources that record a run into a replay and play one back.
+//
+// Both count the window polls the same way: polls that follow one another
+// with no read and no presented frame between them (the kit polls in a loop
+// while its window is in the background) are one poll in the file, so a run
+// recorded in a window plays back the same without one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "kit/kit_control.h"
+#include "shell/replay_file.h"
+
+struct ClosePollTracker {
+  bool lastWasClosePoll = false;
+  bool lastClosed = false;
+  int64_t framesAtLastPoll = -1;
+  uint64_t pollsInFile = 0;
+};
+
+// Passes every read through from devices and adds it to the encoder, with a
+// check of the play state after every checkInterval-th window poll.
+struct RecordingInput final : kit::InputSource {
+  RecordingInput(kit::InputSource& devices, ReplayEncoder& encoder, uint32_t checkInterval);
+
+  int ReadJoypad(DINPUT_JOYSTATE& state) override;
+  void ReadKeys(char keys[256]) override;
+  int ReadAnyKey(int checkType) override;
+  bool ReadCloseRequested() override;
+
+  kit::InputSource& devices;
+  ReplayEncoder& encoder;
+  uint32_t checkInterval;
+  ClosePollTracker polls;
+};
+
+// Answers every read from the replay. When the recorded reads run out, or the
+// game asks for something the file does not hold next, or a state check
+// differs, the window reads as closed; failure then holds the reason. With
+// watchWindow, closing the real window stops the playback too.
+struct PlaybackInput final : kit::InputSource {
+  PlaybackInput(const LoadedReplay& replay, bool watchWindow);
+
+  int ReadJoypad(DINPUT_JOYSTATE& state) override;
+  void ReadKeys(char keys[256]) override;
+  int ReadAnyKey(int checkType) override;
+  bool ReadCloseRequested() override;
+
+  ReplayDecoder decoder;
+  uint32_t checkInterval;
+  bool watchWindow;
+  ReplayRecord next;
+  bool haveNext = false;
+  ClosePollTracker polls;
+  bool stopped = false;
+  bool reachedEnd = false;
+  bool stoppedByViewer = false;
+  std::string failure;
+};
+
+// True when playback has consumed the whole recording without a fault;
+// otherwise failure says why.
+bool PlaybackComplete(PlaybackInput& playback);

@@ -1,0 +1,19 @@
+// The command line: no arguments plays; --record FILE plays and records the
+// run; --replay FILE [--fast] plays a recorded run back.
+#pragma once
+
+#include <optional>
+#include <string>
+
+enum class RunMode { Play, Record, Replay };
+
+struct RunOptions {
+  RunMode mode = RunMode::Play;
+  std::string file;
+  bool fast = false;  // replays only: no frame pacing
+};
+
+// Empty when the arguments are not understood.
+std::optional<RunOptions> ParseRunOptions(int argc, const char* const argv[]);
+
+inline constexpr const char* RunUsage = "usage: ferrow [--record FILE | --replay FILE [--fast]]";
