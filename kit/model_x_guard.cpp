@@ -192,9 +192,10 @@ std::optional<ModelMesh> LoadXModel(const std::string& path) {
   if (pipe(fds) != 0) return std::nullopt;
   const pid_t child = fork();
   if (child < 0) {
+    // No child to be had: read it here rather than not at all.
     close(fds[0]);
     close(fds[1]);
-    return std::nullopt;
+    return ReadXModel(path);
   }
   if (child == 0) {
     close(fds[0]);

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/kit.h"
@@ -518,6 +520,61 @@ TEST_F(Render3dTest, XModelsLoadThroughBackslashPathsWithTheirTextures) {
   EXPECT_EQ(BackBufferRgb(320, 240), (Rgb{0, 0, 255}));
   EXPECT_EQ(BackBufferRgb(305, 255), (Rgb{0, 0, 255}));
   EXPECT_EQ(BackBufferRgb(345, 240), Black);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Tessellation ------------------------------------------------------------------
+
+using kit::detail::ViewPoint;
+
+// The points of the pieces that lie on the segment from p to q, as pairs.
+std::vector<std::pair<double, double>> PointsOnSegment(const std::vector<ViewPoint>& pieces,
+                                                       const ViewPoint& p, const ViewPoint& q) {
+  std::vector<std::pair<double, double>> points;
+  for (const ViewPoint& point : pieces) {
+    // On the segment when the cross product vanishes in the x-z plane.
+    const double cross = (q.x - p.x) * (point.z - p.z) - (q.z - p.z) * (point.x - p.x);
+    if (std::fabs(cross) < 1e-6 && point.y == p.y) points.emplace_back(point.x, point.z);
+  }
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  return points;
+}
+
+TEST(Tessellation, NeighboursSplitTheirSharedEdgeAlike) {
+  // Two triangles of a floor seen at a slant share the edge a-c; each is
+  // split on its own, and the pieces must meet without cracks.
+  const auto camera = kit::detail::DefaultCamera();
+  const ViewPoint a{-300, -140, 60, 0, 1};
+  const ViewPoint b{300, -140, 60, 1, 1};
+  const ViewPoint c{300, -140, 3000, 1, 0};
+  const ViewPoint d{-300, -140, 3000, 0, 0};
+  std::vector<ViewPoint> first, second;
+  kit::detail::TessellateForScreen(camera, a, b, c, first);
+  kit::detail::TessellateForScreen(camera, a, c, d, second);
+  ASSERT_GT(first.size(), 3u * 8) << "a slanted floor this close must be split";
+  const auto fromFirst = PointsOnSegment(first, a, c);
+  const auto fromSecond = PointsOnSegment(second, a, c);
+  EXPECT_GT(fromFirst.size(), 2u);
+  EXPECT_EQ(fromFirst, fromSecond);
+
+  // Each piece is small enough on screen, or shallow enough in depth, that
+  // mapping it linearly strays less than a pixel.
+  for (size_t i = 0; i < first.size(); i += 3) {
+    for (int k = 0; k < 3; ++k) {
+      const ViewPoint& p = first[i + k];
+      const ViewPoint& q = first[i + (k + 1) % 3];
+      double px, py, qx, qy;
+      kit::detail::ProjectToScreen(camera, p, px, py);
+      kit::detail::ProjectToScreen(camera, q, qx, qy);
+      const double length = std::hypot(qx - px, qy - py);
+      const double error = length * std::fabs(q.z - p.z) / (2 * (p.z + q.z));
+      EXPECT_LT(error, 1.0) << "piece " << i / 3;
+    }
+  }
 }
 
 }  // namespace
