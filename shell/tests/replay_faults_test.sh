@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Replay files that are missing, cut short or damaged end with a message on
+# stderr and exit code 1: no crash, no summary line.
+#   replay_faults_test.sh FERROW REPLAY
+set -u
+ferrow=$1
+good=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+size=$(stat -c %s "$good")
+failures=0
+
+# expect_failure NAME FILE PATTERN: the replay of FILE must fail with PATTERN on stderr.
+expect_failure() {
+  local name=$1 file=$2 pattern=$3
+  env -u DISPLAY -u WAYLAND_DISPLAY "$ferrow" --replay "$file" --fast >"$work/out" 2>"$work/err"
+  local code=$?
+  if [ "$code" -ne 1 ] || [ -s "$work/out" ] || ! grep -Eq "^ferrow: .*($pattern)" "$work/err"; then
+    echo "FAIL $name: exit $code, stdout '$(cat "$work/out")', stderr '$(cat "$work/err")'"
+    failures=$((failures + 1))
+  else
+    echo "ok   $name: $(cat "$work/err")"
+  fi
+}
+
+expect_failure "missing file" "$work/none.ferrow-replay" "cannot open"
+: >"$work/empty"
+expect_failure "empty file" "$work/empty" "not a Ferrow replay"
+printf 'FERROWRX\001' >"$work/magic"
+expect_failure "other magic" "$work/magic" "not a Ferrow replay"
+printf 'FERROWRP\011' >"$work/version"
+expect_failure "future version" "$work/version" "version 9 is not supported"
+
+for keep in 9 12 40 $((size / 2)) $((size - 5)) $((size - 1)); do
+  head -c "$keep" "$good" >"$work/cut"
+  expect_failure "cut to $keep of $size bytes" "$work/cut" "truncated|damaged"
+done
+
+for position in 10 20 $((size / 3)) $((size / 2)) $((size - 2)); do
+  cp "$good" "$work/bad"
+  original=$(od -An -tu1 -j "$position" -N1 "$good" | tr -d ' ')
+  printf "$(printf '\\%03o' $(((original + 77) % 256)))" |
+    dd of="$work/bad" bs=1 seek="$position" conv=notrunc status=none
+  expect_failure "byte $position changed" "$work/bad" "damaged|truncated"
+done
+
+cp "$good" "$work/long"
+printf 'x' >>"$work/long"
+expect_failure "a byte too many" "$work/long" "damaged|truncated"
+
+[ "$failures" -eq 0 ]

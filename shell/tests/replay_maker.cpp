@@ -1,0 +1,276 @@
+// Makes the regression replays: each scenario is a scripted player that plays
+// one run headless from a fixed seed and settings while the run is recorded.
+//
+//   cd build/game && ../shell/tests/ferrow_replay_maker SCENARIO FILE
+//
+// writes the replay to FILE and its summary line to stdout.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "enemies/enemy.h"
+#include "enemies/wave_script.h"
+#include "kit/kit.h"
+#include "kit/kit_control.h"
+#include "player/ship.h"
+#include "shell/replay_run.h"
+#include "testsupport/scripted_input.h"
+
+namespace {
+
+using testsupport::ScriptedInput;
+
+constexpr int64_t PollLimit = 400000;
+
+// What the scripted player has seen so far.
+struct Watch {
+  int64_t polls = 0;
+  int64_t playFrames = 0;  // polls with the play running (a level under way)
+  int32_t highestLevel = 0;
+  int runsLost = 0;
+  bool wasDead = false;
+  int64_t lastFrames = -1;
+  int64_t pollsWithoutFrame = 0;  // the pause screen polls without presenting
+};
+
+struct Scenario {
+  const char* name;
+  int32_t seed;
+  SettingsFileCopy keyIni;
+  SettingsFileCopy configIni;
+  SettingsFileCopy scoreIni;
+  // Sets the input for the next frame; true ends the recording by closing the window.
+  std::function<bool(ScriptedInput&, const Watch&)> play;
+};
+
+SettingsFileCopy File(const char* text) { return SettingsFileCopy{true, text}; }
+
+double Distance(const Enemy& enemy, double x, double y) {
+  return std::hypot(enemy.x - x, enemy.y - y);
+}
+
+struct Sight {
+  const Enemy* target = nullptr;  // the nearest ship
+  const Enemy* threat = nullptr;  // whatever comes closest, bullets included
+  double threatGap = 1e9;
+};
+
+Sight Look(double x, double y) {
+  Sight sight;
+  for (const auto& enemy : enemyList) {
+    if (!enemy->alive) continue;
+    if (enemy->kind != Bullet &&
+        (sight.target == nullptr || Distance(*enemy, x, y) < Distance(*sight.target, x, y))) {
+      sight.target = enemy.get();
+    }
+    const double gap = Distance(*enemy, x, y) - EnemyHitRadius(*enemy);
+    if (gap < sight.threatGap) {
+      sight.threatGap = gap;
+      sight.threat = enemy.get();
+    }
+  }
+  return sight;
+}
+
+void Deflect(int& axisX, int& axisY, double dx, double dy) {
+  const double length = std::hypot(dx, dy);
+  if (length == 0.0) return;
+  axisX = static_cast<int>(dx / length * 1000.0);
+  axisY = static_cast<int>(dy / length * 1000.0);
+}
+
+bool ShipInPlay() { return playerShip != nullptr && playerShip->life >= 0; }
+
+// Pad play: the right stick aims at the nearest ship, the left stick steers
+// away from what comes close and back to the lower middle otherwise.
+void FightWithPad(ScriptedInput& in) {
+  in.pad.X = in.pad.Y = in.pad.Z = in.pad.Rz = 0;
+  if (!ShipInPlay()) return;
+  const double x = playerShip->x;
+  const double y = playerShip->y;
+  const Sight sight = Look(x, y);
+  if (sight.target != nullptr)
+    Deflect(in.pad.Rz, in.pad.Z, sight.target->x - x, sight.target->y - y);
+  if (sight.threat != nullptr && sight.threatGap < 70.0) {
+    Deflect(in.pad.X, in.pad.Y, x - sight.threat->x, y - sight.threat->y);
+  } else if (std::hypot(320.0 - x, 300.0 - y) >= 20.0) {
+    Deflect(in.pad.X, in.pad.Y, 320.0 - x, 300.0 - y);
+  }
+}
+
+// Flies into the nearest enemy without firing.
+void RamWithPad(ScriptedInput& in) {
+  in.pad.X = in.pad.Y = in.pad.Z = in.pad.Rz = 0;
+  if (!ShipInPlay()) return;
+  const Sight sight = Look(playerShip->x, playerShip->y);
+  if (sight.target != nullptr) {
+    Deflect(in.pad.X, in.pad.Y, sight.target->x - playerShip->x, sight.target->y - playerShip->y);
+  }
+}
+
+// Keyboard play: the arrow keys aim in eight directions, W A S D steer.
+void FightWithKeys(ScriptedInput& in) {
+  for (int key : {KEY_INPUT_UP, KEY_INPUT_DOWN, KEY_INPUT_LEFT, KEY_INPUT_RIGHT, KEY_INPUT_W,
+                  KEY_INPUT_A, KEY_INPUT_S, KEY_INPUT_D}) {
+    in.keys[key] = 0;
+  }
+  if (!ShipInPlay()) return;
+  const double x = playerShip->x;
+  const double y = playerShip->y;
+  const Sight sight = Look(x, y);
+  const auto press = [&in](double d, int negative, int positive) {
+    if (d < -0.38) in.keys[negative] = 1;
+    if (d > 0.38) in.keys[positive] = 1;
+  };
+  if (sight.target != nullptr) {
+    const double length = std::hypot(sight.target->x - x, sight.target->y - y);
+    if (length > 0.0) {
+      press((sight.target->x - x) / length, KEY_INPUT_LEFT, KEY_INPUT_RIGHT);
+      press((sight.target->y - y) / length, KEY_INPUT_UP, KEY_INPUT_DOWN);
+    }
+  }
+  double dx = 320.0 - x;
+  double dy = 300.0 - y;
+  if (sight.threat != nullptr && sight.threatGap < 70.0) {
+    dx = x - sight.threat->x;
+    dy = y - sight.threat->y;
+  } else if (std::hypot(dx, dy) < 20.0) {
+    return;
+  }
+  const double length = std::hypot(dx, dy);
+  if (length == 0.0) return;
+  press(dx / length, KEY_INPUT_A, KEY_INPUT_D);
+  press(dy / length, KEY_INPUT_W, KEY_INPUT_S);
+}
+
+const Scenario Scenarios[] = {
+    // Several levels cleared with the pad, from a first start with no settings files.
+    {"levels",
+     1001,
+     {},
+     {},
+     {},
+     [](ScriptedInput& in, const Watch& watch) {
+       FightWithPad(in);
+       return watch.highestLevel >= 8 && gameProgress->timer >= 60;
+     }},
+    // Every life lost: a level cleared, then the ship rams; the best scores
+    // are on file and the next run is started before the window closes.
+    {"lost",
+     2002,
+     {},
+     File("BGM_VOLUME=20\nSE_VOLUME=80\n"),
+     File("1st=9000\n2nd=5000\n3rd=1200\n4th=0\n5th=0\n6th=0\n7th=0\n8th=0\n9th=0\n10th=0\n"),
+     [](ScriptedInput& in, const Watch& watch) {
+       if (watch.highestLevel >= 2) {
+         RamWithPad(in);
+       } else {
+         FightWithPad(in);
+       }
+       return watch.runsLost == 1 && watch.playFrames >= 60 && playerShip->life == 3 &&
+              gameProgress->timer >= 30;
+     }},
+    // Keyboard play with a pause: key.ini moves the pause to button 7, which
+    // is pressed, let go, pressed again to resume and let go.
+    {"pause",
+     3003,
+     File("ATTACK_UP=1\nATTACK_DOWN=3\nATTACK_LEFT=4\nATTACK_RIGHT=2\nPAUSE=7\n"
+          "ATTACK_X=RZ\nATTACK_Y=Z\nUSE_DIRECT_INPUT_FLAG=TRUE\n"),
+     {},
+     {},
+     [](ScriptedInput& in, const Watch& watch) {
+       FightWithKeys(in);
+       const int64_t f = watch.playFrames;
+       in.pad.Buttons[6] = (f >= 300 && f < 306) || (f >= 340 && f < 346) ? 0x80 : 0;
+       return f >= 900;
+     }},
+    // Minutes of play: levels, lost runs and new starts.
+    {"long",
+     4004,
+     {},
+     {},
+     {},
+     [](ScriptedInput& in, const Watch& watch) {
+       if (ShipInPlay() && gameProgress->level >= 4 + watch.runsLost % 3) {
+         RamWithPad(in);
+       } else {
+         FightWithPad(in);
+       }
+       return watch.playFrames >= 12000;
+     }},
+};
+
+const Scenario* FindScenario(const char* name) {
+  for (const Scenario& scenario : Scenarios) {
+    if (std::strcmp(scenario.name, name) == 0) return &scenario;
+  }
+  return nullptr;
+}
+
+void Observe(Watch& watch) {
+  ++watch.polls;
+  if (kit::PresentedFrameCount() == watch.lastFrames) ++watch.pollsWithoutFrame;
+  watch.lastFrames = kit::PresentedFrameCount();
+  if (playerShip == nullptr || gameProgress == nullptr) return;
+  const bool dead = playerShip->life == LifeRunFinished;
+  if (dead && !watch.wasDead) ++watch.runsLost;
+  watch.wasDead = dead;
+  if (playerShip->life >= 0 && gameProgress->timer > 0) ++watch.playFrames;
+  if (watch.runsLost == 0 && gameProgress->level > watch.highestLevel) {
+    watch.highestLevel = gameProgress->level;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const Scenario* scenario = argc == 3 ? FindScenario(argv[1]) : nullptr;
+  if (scenario == nullptr) {
+    std::fprintf(stderr, "usage: ferrow_replay_maker levels|lost|pause|long FILE\n");
+    return 2;
+  }
+  kit::StartOptions options;
+  options.headless = true;
+  options.silent = true;
+  kit::SetStartOptions(options);
+  kit::SetFramePacing(false);
+
+  ReplayHeader header;
+  header.seed = scenario->seed;
+  header.keyIni = scenario->keyIni;
+  header.configIni = scenario->configIni;
+  header.scoreIni = scenario->scoreIni;
+
+  PrivateGameDirectory directory;
+  std::string error;
+  if (!EnterPrivateGameDirectory(header, directory, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  ScriptedInput input;
+  Watch watch;
+  input.eachFrame = [&](ScriptedInput& in) {
+    // A key that goes down and up gets the player past the screens.
+    in.anyKey = in.anyKey == 0 ? 1 : 0;
+    Observe(watch);
+    if (watch.polls >= PollLimit) in.closeRequested = true;
+    if (playerShip != nullptr && gameProgress != nullptr && scenario->play(in, watch)) {
+      in.closeRequested = true;
+    }
+  };
+  RunOutcome outcome;
+  const std::string bytes = RecordRun(input, header, outcome);
+  LeavePrivateGameDirectory(directory);
+  if (outcome.exitCode != 0 || !WriteReplayFile(argv[2], bytes, error)) {
+    std::fprintf(stderr, "recording failed: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s\n", SummaryLine(outcome).c_str());
+  std::fprintf(stderr,
+               "%lld play frames, highest level %d, %d runs lost, %lld polls paused, %zu bytes\n",
+               static_cast<long long>(watch.playFrames), watch.highestLevel, watch.runsLost,
+               static_cast<long long>(watch.pollsWithoutFrame), bytes.size());
+  return watch.polls >= PollLimit ? 1 : 0;
+}

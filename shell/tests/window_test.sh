@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The built game in a real X window on a private Xvfb, played through xdotool
+# as a player would: the window's title and size, keys past the logo, the
+# title and the start screen, the arrow keys firing, a window-manager close
+# and the settings files written with their defaults. Skipped (77) when Xvfb,
+# xdotool, ImageMagick or the close helper are missing.
+#   window_test.sh FERROW GAME_DIRECTORY X_CLOSE_WINDOW
+set -u
+ferrow=$1
+game=$2
+close_window=$3
+
+for tool in Xvfb xdotool import convert; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+if [ ! -x "$close_window" ]; then
+  echo "SKIP: no X11 close helper was built"
+  exit 77
+fi
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+# A display number nobody uses.
+display=""
+for number in $(seq 91 160); do
+  if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ]; then
+    display=":$number"
+    break
+  fi
+done
+[ -n "$display" ] || fail "no free X display number"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do
+  xdotool getmouselocation >/dev/null 2>&1 && break
+  sleep 0.1
+done
+xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+
+# The game in an empty working directory beside its assets.
+mkdir "$work/game"
+for assets in img model snd bgm; do ln -s "$game/$assets" "$work/game/$assets"; done
+(cd "$work/game" && SDL_AUDIODRIVER=dummy exec "$ferrow") >"$work/game.log" 2>&1 &
+game_pid=$!
+
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --name '^Ferrow ver 1.00$' 2>/dev/null | head -n 1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window titled 'Ferrow ver 1.00' appeared"
+[ "$(xdotool getwindowname "$window")" = "Ferrow ver 1.00" ] || fail "window title"
+xdotool getwindowgeometry "$window" | grep -q "Geometry: 640x480" ||
+  fail "window size: $(xdotool getwindowgeometry "$window")"
+echo "window $window: 'Ferrow ver 1.00', 640 x 480"
+xdotool windowfocus "$window" 2>/dev/null
+
+# A key held for a moment: one event pump must see it down.
+press() {
+  xdotool keydown "$1"
+  sleep 0.2
+  xdotool keyup "$1"
+}
+
+# lit NAME WIDTHxHEIGHT+X+Y: takes a screenshot and counts its bright pixels
+# in the given part of the window.
+lit() {
+  import -window "$window" "$work/$1.png" || fail "screenshot $1"
+  convert "$work/$1.png" -crop "$2" +repage -colorspace Gray -threshold 40% \
+    -format "%[fx:round(mean*w*h)]" info:
+}
+
+# Keys past the logo, the title and the start screen, until the score lines
+# show at the top left: the run has started.
+started=0
+for attempt in $(seq 40); do
+  press space
+  sleep 0.5
+  if [ "$(lit "screen$attempt" 100x40+0+0)" -gt 200 ]; then
+    started=1
+    break
+  fi
+done
+[ "$started" -eq 1 ] || fail "key presses did not get past the opening screens to a run"
+echo "a run started after $attempt key presses"
+sleep 0.5
+
+# The strip above the ship, where shots fly when it fires up.
+strip=16x180+312+30
+idle=$(lit idle "$strip")
+xdotool keydown Up
+sleep 0.6
+firing=$(lit firing "$strip")
+xdotool keyup Up
+echo "bright pixels above the ship: $idle idle, $firing firing up"
+[ "$firing" -ge $((idle + 40)) ] || fail "holding the up arrow fired no shots up the screen"
+
+"$close_window" "$window" || fail "the close request could not be sent"
+for _ in $(seq 100); do
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$game_pid" 2>/dev/null && fail "the game did not end after its window was closed"
+wait "$game_pid"
+code=$?
+game_pid=""
+[ "$code" -eq 0 ] || fail "exit code $code: $(cat "$work/game.log")"
+echo "closed with exit code 0"
+
+expect_file() {
+  local name=$1 want=$2
+  [ -f "$work/game/$name" ] || fail "$name was not written"
+  printf '%s' "$want" | cmp -s - "$work/game/$name" || fail "$name holds: $(cat "$work/game/$name")"
+}
+expect_file key.ini $'ATTACK_UP=1\nATTACK_DOWN=3\nATTACK_LEFT=4\nATTACK_RIGHT=2\nPAUSE=10\nATTACK_X=RZ\nATTACK_Y=Z\nUSE_DIRECT_INPUT_FLAG=TRUE\n'
+expect_file config.ini $'BGM_VOLUME=50\nSE_VOLUME=50\n'
+expect_file score.ini $'1st=0\n2nd=0\n3rd=0\n4th=0\n5th=0\n6th=0\n7th=0\n8th=0\n9th=0\n10th=0\n'
+echo "key.ini, config.ini and score.ini hold their defaults"
