@@ -1,9 +1,51 @@
-// Showing the back buffer in the window: a plain copy to the window's surface.
+// Showing the back buffer in the window: scaled into the window's surface with
+// sharp pixels and its proportions kept, black around it.
 #include "kit/core.h"
+#include "kit/display_mode.h"
+#include "kit/letterbox.h"
 
 namespace {
 
 SDL_Window* window = nullptr;
+
+// The window surface at the last present: a new surface or a new size (after
+// a resize) means the borders are drawn afresh.
+struct LastPresent {
+  SDL_Surface* surface = nullptr;
+  int width = 0;
+  int height = 0;
+};
+LastPresent last;
+
+// Our own scaler writes 32-bit pixels with red, green and blue where the back
+// buffer has them; any other window format goes through SDL's blit.
+bool SameColourLayout(const SDL_PixelFormat& format) {
+  return format.BytesPerPixel == 4 && format.Rmask == 0x00FF0000u && format.Gmask == 0x0000FF00u &&
+         format.Bmask == 0x000000FFu;
+}
+
+kit::detail::PixelRows RowsOf(SDL_Surface* surface) {
+  return {static_cast<uint8_t*>(surface->pixels), surface->w, surface->h, surface->pitch};
+}
+
+void DrawPicture(SDL_Surface* picture, SDL_Surface* target, const kit::detail::PictureRect& place,
+                 bool withBorders) {
+  const Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);
+  if (!SameColourLayout(*target->format)) {
+    if (withBorders) SDL_FillRect(target, nullptr, black);
+    SDL_Rect to{place.x, place.y, place.width, place.height};
+    // Surface-to-surface scaling in SDL 2 is nearest neighbour.
+    SDL_BlitScaled(picture, nullptr, target, &to);
+    return;
+  }
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  const kit::detail::PixelRows rows = RowsOf(target);
+  if (withBorders) kit::detail::FillOutside(rows, place, black);
+  kit::detail::ScaleNearest(
+      {static_cast<const uint8_t*>(picture->pixels), picture->w, picture->h, picture->pitch}, rows,
+      place);
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+}
 
 }  // namespace
 
@@ -12,7 +54,7 @@ namespace kit::detail {
 SDL_Window* Window() { return window; }
 
 bool OpenPresentation(const char* title, bool windowed) {
-  Uint32 flags = SDL_WINDOW_SHOWN;
+  Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
   if (!windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth,
                             ScreenHeight, flags);
@@ -22,12 +64,21 @@ bool OpenPresentation(const char* title, bool windowed) {
     window = nullptr;
     return false;
   }
+  // Smaller than a quarter of the picture, nothing can be made out.
+  SDL_SetWindowMinimumSize(window, ScreenWidth / 4, ScreenHeight / 4);
+  MatchCursorToWindowMode();
+  last = LastPresent{};
+  SpoilBorders();
   return true;
 }
 
 void ClosePresentation() {
-  if (window != nullptr) SDL_DestroyWindow(window);
+  if (window != nullptr) {
+    SDL_DestroyWindow(window);
+    SDL_ShowCursor(SDL_ENABLE);
+  }
   window = nullptr;
+  last = LastPresent{};
 }
 
 void SetPresentationTitle(const char* title) {
@@ -37,16 +88,22 @@ void SetPresentationTitle(const char* title) {
 void PresentBackBuffer() {
   SDL_RenderFlush(Renderer());
   if (window == nullptr) return;
+  // After a resize SDL hands out a new surface here.
   SDL_Surface* target = SDL_GetWindowSurface(window);
   if (target == nullptr) return;
-  // A window larger than the picture (full screen) shows it centred.
-  SDL_Rect place{(target->w - ScreenWidth) / 2, (target->h - ScreenHeight) / 2, ScreenWidth,
-                 ScreenHeight};
-  if (target->w != ScreenWidth || target->h != ScreenHeight) {
-    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+  const PictureRect place = FitPicture(target->w, target->h, ScreenWidth, ScreenHeight);
+  bool withBorders = TakeBordersSpoiled();
+  if (target != last.surface || target->w != last.width || target->h != last.height) {
+    withBorders = true;
+    last = LastPresent{target, target->w, target->h};
   }
-  SDL_BlitSurface(BackBuffer(), nullptr, target, &place);
-  SDL_UpdateWindowSurface(window);
+  DrawPicture(BackBuffer(), target, place, withBorders);
+  if (withBorders) {
+    SDL_UpdateWindowSurface(window);
+  } else {
+    const SDL_Rect changed{place.x, place.y, place.width, place.height};
+    SDL_UpdateWindowSurfaceRects(window, &changed, 1);
+  }
 }
 
 }  // namespace kit::detail

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kit/core.h"
+#include "kit/display_mode.h"
 #include "kit/kit_control.h"
 
 namespace {
@@ -89,12 +90,16 @@ bool ReadCloseRequested() {
   return program.closing;
 }
 
+void RouteEvent(const SDL_Event& event) {
+  NoteWindowEvent(event);
+  // The full-screen keys are the kit's own: the game's input never sees them.
+  if (kit::detail::HandleDisplayEvent(event)) return;
+  kit::detail::HandleInputEvent(event);
+}
+
 void PumpEvents() {
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) {
-    NoteWindowEvent(event);
-    kit::detail::HandleInputEvent(event);
-  }
+  while (SDL_PollEvent(&event) != 0) RouteEvent(event);
 }
 
 }  // namespace
@@ -179,10 +184,7 @@ int ProcessMessage() {
   // While the window is minimised or in the background the game waits here.
   while (program.paused && kit::detail::Window() != nullptr && !ReadCloseRequested()) {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, 100) != 0) {
-      NoteWindowEvent(event);
-      kit::detail::HandleInputEvent(event);
-    }
+    if (SDL_WaitEventTimeout(&event, 100) != 0) RouteEvent(event);
     if (!program.paused) kit::detail::RestartFrameClock();
   }
   return ReadCloseRequested() ? -1 : 0;

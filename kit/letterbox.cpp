@@ -1,0 +1,121 @@
+#include "kit/letterbox.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace kit::detail {
+namespace {
+
+uint32_t* Row(const PixelRows& rows, int y) {
+  return reinterpret_cast<uint32_t*>(rows.pixels + static_cast<std::ptrdiff_t>(y) * rows.pitch);
+}
+
+const uint32_t* Row(const ConstPixelRows& rows, int y) {
+  return reinterpret_cast<const uint32_t*>(rows.pixels +
+                                           static_cast<std::ptrdiff_t>(y) * rows.pitch);
+}
+
+void FillRow(uint32_t* row, int count, uint32_t colour) {
+  if (count > 0) std::fill(row, row + count, colour);
+}
+
+// Every source pixel repeated factor times across, every source row factor times down.
+void ScaleWhole(const ConstPixelRows& source, const PixelRows& target, const PictureRect& place,
+                int factor) {
+  const size_t rowBytes = static_cast<size_t>(place.width) * sizeof(uint32_t);
+  for (int sy = 0; sy < source.height; ++sy) {
+    const uint32_t* from = Row(source, sy);
+    uint32_t* first = Row(target, place.y + sy * factor) + place.x;
+    if (factor == 1) {
+      std::memcpy(first, from, rowBytes);
+      continue;
+    }
+    uint32_t* to = first;
+    for (int sx = 0; sx < source.width; ++sx) {
+      const uint32_t pixel = from[sx];
+      for (int i = 0; i < factor; ++i) *to++ = pixel;
+    }
+    for (int i = 1; i < factor; ++i) {
+      std::memcpy(Row(target, place.y + sy * factor + i) + place.x, first, rowBytes);
+    }
+  }
+}
+
+// Any size: a column table, and a row copied down while it maps to the same source row.
+void ScaleAnySize(const ConstPixelRows& source, const PixelRows& target, const PictureRect& place) {
+  static std::vector<int> columns;
+  columns.resize(static_cast<size_t>(place.width));
+  for (int x = 0; x < place.width; ++x) {
+    columns[static_cast<size_t>(x)] =
+        static_cast<int>(static_cast<int64_t>(x) * source.width / place.width);
+  }
+  const size_t rowBytes = static_cast<size_t>(place.width) * sizeof(uint32_t);
+  int previousSourceRow = -1;
+  uint32_t* previous = nullptr;
+  for (int y = 0; y < place.height; ++y) {
+    const int sy = static_cast<int>(static_cast<int64_t>(y) * source.height / place.height);
+    uint32_t* to = Row(target, place.y + y) + place.x;
+    if (sy == previousSourceRow) {
+      std::memcpy(to, previous, rowBytes);
+    } else {
+      const uint32_t* from = Row(source, sy);
+      for (int x = 0; x < place.width; ++x) to[x] = from[columns[static_cast<size_t>(x)]];
+    }
+    previousSourceRow = sy;
+    previous = to;
+  }
+}
+
+}  // namespace
+
+PictureRect FitPicture(int targetWidth, int targetHeight, int pictureWidth, int pictureHeight) {
+  if (targetWidth <= 0 || targetHeight <= 0 || pictureWidth <= 0 || pictureHeight <= 0) return {};
+  const int factor = std::min(targetWidth / pictureWidth, targetHeight / pictureHeight);
+  int width = pictureWidth * factor;
+  int height = pictureHeight * factor;
+  if (factor < 1) {
+    // Compare the proportions in 64 bits: which side of the target limits the picture.
+    if (int64_t{targetWidth} * pictureHeight <= int64_t{targetHeight} * pictureWidth) {
+      width = targetWidth;
+      height = static_cast<int>(int64_t{targetWidth} * pictureHeight / pictureWidth);
+    } else {
+      height = targetHeight;
+      width = static_cast<int>(int64_t{targetHeight} * pictureWidth / pictureHeight);
+    }
+  }
+  return {(targetWidth - width) / 2, (targetHeight - height) / 2, width, height};
+}
+
+void ScaleNearest(const ConstPixelRows& source, const PixelRows& target, const PictureRect& place) {
+  if (source.width <= 0 || source.height <= 0 || place.width <= 0 || place.height <= 0) return;
+  if (place.x < 0 || place.y < 0 || place.x + place.width > target.width ||
+      place.y + place.height > target.height) {
+    return;
+  }
+  const int factor = place.width / source.width;
+  if (factor >= 1 && place.width == source.width * factor &&
+      place.height == source.height * factor) {
+    ScaleWhole(source, target, place, factor);
+  } else {
+    ScaleAnySize(source, target, place);
+  }
+}
+
+void FillOutside(const PixelRows& target, const PictureRect& place, uint32_t colour) {
+  const int top = std::clamp(place.y, 0, target.height);
+  const int bottom = std::clamp(place.y + place.height, top, target.height);
+  const int left = std::clamp(place.x, 0, target.width);
+  const int right = std::clamp(place.x + place.width, left, target.width);
+  for (int y = 0; y < target.height; ++y) {
+    uint32_t* row = Row(target, y);
+    if (y < top || y >= bottom || place.width <= 0) {
+      FillRow(row, target.width, colour);
+    } else {
+      FillRow(row, left, colour);
+      FillRow(row + right, target.width - right, colour);
+    }
+  }
+}
+
+}  // namespace kit::detail

@@ -1,0 +1,45 @@
+// The 640 x 480 picture in a window of any size: where it goes, and copying it
+// there scaled with sharp pixels. Plain pixel arithmetic, no SDL.
+#pragma once
+
+#include <cstdint>
+
+namespace kit::detail {
+
+struct PictureRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const PictureRect&) const = default;
+};
+
+// Where a pictureWidth x pictureHeight picture goes in a target of the given
+// size, centred: enlarged by the largest whole factor that fits; when not even
+// the factor 1 fits, the largest rectangle of the picture's proportions that
+// fits. Empty for an empty target.
+PictureRect FitPicture(int targetWidth, int targetHeight, int pictureWidth, int pictureHeight);
+
+// 32-bit pixels, rows pitch bytes apart.
+struct PixelRows {
+  uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int pitch = 0;
+};
+struct ConstPixelRows {
+  const uint8_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int pitch = 0;
+};
+
+// Copies the whole source into place in the target, nearest neighbour: target
+// pixel (x, y) of the place shows source pixel (x * sw / w, y * sh / h). A
+// place that is not wholly inside the target is left undrawn.
+void ScaleNearest(const ConstPixelRows& source, const PixelRows& target, const PictureRect& place);
+
+// Fills every target pixel outside place with colour.
+void FillOutside(const PixelRows& target, const PictureRect& place, uint32_t colour);
+
+}  // namespace kit::detail
