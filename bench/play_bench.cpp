@@ -1,0 +1,95 @@
+// The cost of play: the update half of a frame without drawing, whole frames
+// on the software renderer, the start screen, and the shot-against-enemy
+// collision pass as both lists grow.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "bench/play_scene.h"
+#include "enemies/enemy.h"
+#include "kit/kit.h"
+#include "kit/kit_control.h"
+#include "player/shots.h"
+#include "rules/collisions.h"
+
+namespace {
+
+using bench::SceneKind;
+
+void CountLists(benchmark::State& state) {
+  state.counters["enemy_records"] = static_cast<double>(enemyList.size());
+  state.counters["shots"] = static_cast<double>(shotList.size());
+}
+
+void BM_PlayStep(benchmark::State& state, SceneKind kind) {
+  bench::PlayInstances& play = bench::StartPlay();
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench::BuildScene(play, kind);
+    state.ResumeTiming();
+    bench::RunPlayStep(play);
+  }
+  CountLists(state);
+}
+BENCHMARK_CAPTURE(BM_PlayStep, calm_level_1, SceneKind::Calm)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PlayStep, heaviest_level_559, SceneKind::Heaviest)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_WholeFrame(benchmark::State& state, SceneKind kind) {
+  bench::PlayInstances& play = bench::StartPlay();
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench::BuildScene(play, kind);
+    state.ResumeTiming();
+    bench::RunWholeFrame(play);
+  }
+  CountLists(state);
+  benchmark::DoNotOptimize(kit::ReadBackBufferPixel(320, 240));
+}
+BENCHMARK_CAPTURE(BM_WholeFrame, calm_level_1, SceneKind::Calm)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WholeFrame, heaviest_level_559, SceneKind::Heaviest)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StartScreenFrame(benchmark::State& state) {
+  bench::PlayInstances& play = bench::StartPlay();
+  for (auto _ : state) bench::RunStartScreenFrame(play);
+}
+BENCHMARK(BM_StartScreenFrame)->Unit(benchmark::kMillisecond);
+
+// Ships spread over the screen and a stream of shots; a few shots land.
+void FillCollisionScene(int ships, int shots) {
+  enemyList.clear();
+  shotList.clear();
+  for (int i = 0; i < ships; ++i) {
+    const double x = 40.0 + (i * 53) % 560;
+    const double y = 40.0 + (i * 31) % 400;
+    enemyList.push_back(
+        std::make_unique<Enemy>(Enemy{x, y, 0.0, 0.0, Cruiser, true, 0.0, 0, 1000000, false}));
+  }
+  for (int i = 0; i < shots; ++i) {
+    SpawnShot((i * 97) % 640, (i * 89) % 480, 0.1 * i);
+  }
+}
+
+void BM_CheckShotHits(benchmark::State& state) {
+  bench::StartPlay();
+  const int ships = static_cast<int>(state.range(0));
+  const int shots = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    state.PauseTiming();
+    FillCollisionScene(ships, shots);
+    state.ResumeTiming();
+    CheckShotHits();
+  }
+  state.counters["pairs"] = static_cast<double>(ships) * shots;
+  enemyList.clear();
+  shotList.clear();
+}
+BENCHMARK(BM_CheckShotHits)
+    ->ArgsProduct({{4, 16, 64, 256}, {8, 32, 128, 512}})
+    ->ArgNames({"ships", "shots"})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# Measures the game on this machine and prints one table (case, figure,
+# target, met?): the benchmarks, start-up, loading and peak memory of whole
+# processes, and the CPU the game takes in a real window under Xvfb beside
+# the peer games that are installed (rrootage, chromium-bsu, gunroar).
+#
+#   bench/run.sh              build what is missing in build/, then measure
+#   BUILD=build-x bench/run.sh
+#   PLAY_SECONDS=20 PEERS="rrootage" bench/run.sh
+#
+# CPU times are preferred to wall times: the machine may be shared.
+set -uo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="${BUILD:-$ROOT/build}"
+case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
+PLAY_SECONDS="${PLAY_SECONDS:-20}"
+PEERS="${PEERS:-rrootage chromium-bsu gunroar}"
+REPEAT="${REPEAT:-5}"
+GAME="$BUILD/game"
+OUT="$(mktemp -d /tmp/ferrow-measure.XXXXXX)"
+XVFB_PID=""
+cleanup() {
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  rm -rf "$OUT"
+}
+trap cleanup EXIT
+
+[ -f "$BUILD/CMakeCache.txt" ] || cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" -j "$(nproc)" --target ferrow ferrow_play_bench ferrow_run_probe >/dev/null || {
+  echo "build failed" >&2
+  exit 1
+}
+
+ROWS="$OUT/rows"
+: >"$ROWS"
+# row CASE FIGURE TARGET MET
+row() { printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" >>"$ROWS"; }
+below() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b) ? "yes" : "NO" }'; }
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "nan" }'; }
+
+# ---- Benchmarks ---------------------------------------------------------
+echo "benchmarks..." >&2
+(cd "$GAME" && SDL_AUDIODRIVER=dummy "$BUILD/bench/ferrow_play_bench" \
+  --benchmark_repetitions="$REPEAT" --benchmark_report_aggregates_only=true \
+  --benchmark_format=json >"$OUT/bench.json" 2>/dev/null)
+bench_ms() {  # median CPU time in ms of one benchmark
+  python3 - "$OUT/bench.json" "$1" <<'PY'
+import json, sys
+data = json.load(open(sys.argv[1]))
+scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+for b in data["benchmarks"]:
+    if b.get("run_name") == sys.argv[2] and b.get("aggregate_name") == "median":
+        print("%.4f" % (b["cpu_time"] * scale[b["time_unit"]]))
+        break
+else:
+    print("nan")
+PY
+}
+for name in calm_level_1 heaviest_level_559; do
+  ms=$(bench_ms "BM_PlayStep/$name")
+  row "play step, no drawing, $name" "$ms ms" "< 0.5 ms" "$(below "$ms" 0.5)"
+done
+for name in calm_level_1 heaviest_level_559; do
+  ms=$(bench_ms "BM_WholeFrame/$name")
+  row "whole frame, software renderer, $name" "$ms ms" "< 8 ms" "$(below "$ms" 8)"
+done
+ms=$(bench_ms "BM_StartScreenFrame")
+row "whole frame, start screen" "$ms ms" "< 8 ms" "$(below "$ms" 8)"
+for pair in "4/8" "64/128" "256/512"; do
+  ms=$(bench_ms "BM_CheckShotHits/ships:${pair%/*}/shots:${pair#*/}")
+  row "CheckShotHits ${pair%/*} ships x ${pair#*/} shots" "$ms ms" "(growth)" "-"
+done
+
+# ---- A display for the windowed measurements ------------------------------
+if command -v Xvfb >/dev/null; then
+  for n in $(seq 91 120); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    sleep 1
+    if kill -0 "$XVFB_PID" 2>/dev/null; then
+      DISPLAY_FOR_PLAY=":$n"
+      break
+    fi
+    XVFB_PID=""
+  done
+fi
+
+# ---- Start-up, loading, peak memory ----------------------------------------
+echo "whole processes..." >&2
+first_frame_ms() {  # start of the process to the first presented logo frame
+  local start end
+  start=$(date +%s%N)
+  end=$(cd "$GAME" && env "$@" "$BUILD/bench/ferrow_run_probe" first-frame 2>/dev/null |
+    sed -n 's/^first_frame_ns=//p')
+  [ -n "$end" ] && awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f\n", (e - s) / 1e6 }'
+}
+ms=$(for i in $(seq "$REPEAT"); do first_frame_ms SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy; done | median)
+row "start-up to first logo frame, headless" "$ms ms" "< 300 ms" "$(below "$ms" 300)"
+if [ -n "${DISPLAY_FOR_PLAY:-}" ]; then
+  ms=$(for i in $(seq "$REPEAT"); do first_frame_ms DISPLAY="$DISPLAY_FOR_PLAY" SDL_AUDIODRIVER=dummy; done | median)
+  row "start-up to first logo frame, window (Xvfb)" "$ms ms" "< 300 ms" "$(below "$ms" 300)"
+fi
+
+for i in $(seq 3); do
+  (cd "$GAME" && SDL_AUDIODRIVER=dummy "$BUILD/bench/ferrow_run_probe" loading 2>/dev/null)
+done >"$OUT/loading"
+field() { sed -n "s/.*$1=\([0-9.-]*\).*/\1/p" "$OUT/loading" | median; }
+row "loading: LoadResources CPU" "$(field load_resources_cpu_ms) ms" "-" "-"
+row "loading: SetupAudio CPU (music decoded)" "$(field setup_audio_cpu_ms) ms" "-" "-"
+row "loading: SetupAudio memory (music decoded)" "$(field setup_audio_rss_mb) MB" "-" "-"
+
+run=$(cd "$GAME" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$BUILD/bench/ferrow_run_probe" run 7200 2>/dev/null)
+mb=$(sed -n 's/.*peak_rss_mb=\([0-9.]*\).*/\1/p' <<<"$run")
+row "peak memory, whole run of 7200 frames ($(sed -n 's/.*\(level=[0-9]*\).*/\1/p' <<<"$run"))" "$mb MB" "< 60 MB" "$(below "$mb" 60)"
+
+# ---- In a window under Xvfb, beside the peers --------------------------------
+# CPU seconds per wall second from /proc/PID/stat (utime + stime), and the
+# peak resident memory, over PLAY_SECONDS of play with keys held by xdotool.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null; }
+hold_keys() {  # window-name-pattern keys...
+  local pattern="$1" window
+  shift
+  window=$(DISPLAY="$DISPLAY_FOR_PLAY" xdotool search --name "$pattern" 2>/dev/null | head -1)
+  [ -n "$window" ] && DISPLAY="$DISPLAY_FOR_PLAY" xdotool windowfocus "$window" 2>/dev/null
+  for key in "$@"; do DISPLAY="$DISPLAY_FOR_PLAY" xdotool keydown "$key" 2>/dev/null; done
+}
+release_keys() {
+  for key in "$@"; do DISPLAY="$DISPLAY_FOR_PLAY" xdotool keyup "$key" 2>/dev/null; done
+}
+# measure NAME WINDOW-PATTERN "START-KEYS" "PLAY-KEYS" COMMAND...
+measure_play() {
+  local name="$1" pattern="$2" start_keys="$3" play_keys="$4"
+  shift 4
+  (cd "$PLAY_DIR" && exec env DISPLAY="$DISPLAY_FOR_PLAY" SDL_AUDIODRIVER=dummy "$@" >/dev/null 2>&1) &
+  local pid=$!
+  sleep 3
+  # Through the opening screens: tap the start keys a few times.
+  for i in 1 2 3 4 5 6; do
+    for key in $start_keys; do
+      DISPLAY="$DISPLAY_FOR_PLAY" xdotool search --name "$pattern" windowfocus 2>/dev/null
+      DISPLAY="$DISPLAY_FOR_PLAY" xdotool key "$key" 2>/dev/null
+    done
+    sleep 1
+  done
+  local child
+  child=$(pgrep -P "$pid" | head -1)
+  [ -n "$child" ] && pid="$child"
+  hold_keys "$pattern" $play_keys
+  local t0 c0 t1 c1
+  t0=$(date +%s%N)
+  c0=$(cpu_ticks "$pid")
+  sleep "$PLAY_SECONDS"
+  c1=$(cpu_ticks "$pid")
+  t1=$(date +%s%N)
+  local hwm
+  hwm=$(awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$pid/status" 2>/dev/null)
+  release_keys $play_keys
+  kill "$pid" 2>/dev/null
+  wait 2>/dev/null
+  if [ -z "$c0" ] || [ -z "$c1" ]; then
+    row "$name in play under Xvfb" "did not run" "-" "-"
+    return
+  fi
+  local share
+  share=$(awk -v c="$((c1 - c0))" -v hz="$(getconf CLK_TCK)" -v t="$((t1 - t0))" \
+    'BEGIN { printf "%.3f", c / hz / (t / 1e9) }')
+  echo "$share $hwm"
+}
+
+if [ -n "${DISPLAY_FOR_PLAY:-}" ] && command -v xdotool >/dev/null; then
+  echo "play under Xvfb..." >&2
+  PLAY_DIR="$OUT/game"
+  mkdir -p "$PLAY_DIR"
+  for folder in img model snd bgm font; do
+    [ -e "$GAME/$folder" ] && ln -s "$GAME/$folder" "$PLAY_DIR/$folder"
+  done
+  FERROW_KEYS="space Return"
+  FERROW_PLAY="Right d"
+  for accel in 0 1; do
+    label="window surface in memory (X11 put)"
+    [ "$accel" = 1 ] && label="window surface through SDL's OpenGL texture"
+    read -r share hwm < <(measure_play "ferrow" "Ferrow" "$FERROW_KEYS" "$FERROW_PLAY" \
+      env SDL_FRAMEBUFFER_ACCELERATION="$accel" "$BUILD/game/ferrow")
+    row "ferrow CPU in play, Xvfb, $label" "$share core" "<= 0.1 core" "$(below "$share" 0.1001)"
+  done
+  read -r share hwm < <(measure_play "ferrow" "Ferrow" "$FERROW_KEYS" "$FERROW_PLAY" "$BUILD/game/ferrow")
+  row "ferrow CPU in play, Xvfb, as the game chooses" "$share core" "<= 0.1 core" "$(below "$share" 0.1001)"
+  row "ferrow peak memory in play, Xvfb" "$hwm MB" "< 60 MB" "$(below "$hwm" 60)"
+  for peer in $PEERS; do
+    command -v "$peer" >/dev/null || [ -x "/usr/games/$peer" ] || continue
+    case "$peer" in
+      rrootage) pattern="rRootage"; keys="z Return space"; play="z Left Up" ;;
+      chromium-bsu) pattern="Chromium"; keys="Return space"; play="space Left Up" ;;
+      gunroar) pattern="Gunroar"; keys="z Return space"; play="z Left Up" ;;
+      *) pattern="$peer"; keys="Return"; play="space" ;;
+    esac
+    read -r share hwm < <(measure_play "$peer" "$pattern" "$keys" "$play" "/usr/games/$peer")
+    row "peer $peer CPU in play, Xvfb" "$share core" "(peer)" "-"
+    row "peer $peer peak memory, Xvfb" "$hwm MB" "(peer)" "-"
+  done
+fi
+
+# ---- The table -------------------------------------------------------------
+{
+  printf 'case\tfigure\ttarget\tmet?\n'
+  cat "$ROWS"
+} | column -t -s $'\t'
