@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Replay files that are missing, cut short or damaged end with a message on
-# stderr and exit code 1: no crash, no summary line.
+# stderr and exit code 1: no crash, no summary line. Unknown arguments end
+# with the usage line and exit code 2.
 #   replay_faults_test.sh FERROW REPLAY
 set -u
 ferrow=$1
@@ -47,5 +48,18 @@ done
 cp "$good" "$work/long"
 printf 'x' >>"$work/long"
 expect_failure "a byte too many" "$work/long" "damaged|truncated"
+
+# Arguments the game does not know: the usage line and exit code 2, nothing played.
+for arguments in "--bogus" "--fast" "--replay" "--record $work/x --fast" "--replay $good extra"; do
+  # shellcheck disable=SC2086
+  env -u DISPLAY -u WAYLAND_DISPLAY "$ferrow" $arguments >"$work/out" 2>"$work/err"
+  code=$?
+  if [ "$code" -ne 2 ] || [ -s "$work/out" ] || ! grep -q "^usage: ferrow" "$work/err"; then
+    echo "FAIL ferrow $arguments: exit $code, stderr '$(cat "$work/err")'"
+    failures=$((failures + 1))
+  else
+    echo "ok   ferrow $arguments: usage, exit 2"
+  fi
+done
 
 [ "$failures" -eq 0 ]
