@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# ferrow --record through the real devices, headless: the run ends when the
+# program is asked to quit, the file is written, and playing it back prints
+# the line the recording printed.
+#   replay_roundtrip_test.sh FERROW GAME_DIRECTORY
+set -u
+ferrow=$1
+game=$2
+work=$(mktemp -d)
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir "$work/game"
+for assets in img model snd bgm; do ln -s "$game/$assets" "$work/game/$assets"; done
+cd "$work/game" || exit 1
+env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+  "$ferrow" --record "$work/run.ferrow-replay" >"$work/recorded" 2>"$work/record.log" &
+pid=$!
+sleep 3
+kill -TERM "$pid"  # SDL turns it into a quit, as a closed window
+wait "$pid"
+code=$?
+pid=""
+if [ "$code" -ne 0 ] || [ ! -s "$work/run.ferrow-replay" ]; then
+  echo "FAIL: recording ended with $code: $(cat "$work/record.log")"
+  exit 1
+fi
+grep -Eq '^frames=[0-9]+ level=1 score=0 lives=3 checksum=[0-9a-f]{16}$' "$work/recorded" ||
+  { echo "FAIL: recording printed '$(cat "$work/recorded")'"; exit 1; }
+
+played=$(env -u DISPLAY -u WAYLAND_DISPLAY "$ferrow" --replay "$work/run.ferrow-replay" --fast)
+code=$?
+if [ "$code" -ne 0 ] || [ "$played" != "$(cat "$work/recorded")" ]; then
+  echo "FAIL: recorded '$(cat "$work/recorded")', played back '$played' (exit $code)"
+  exit 1
+fi
+echo "recorded and played back: $played"
