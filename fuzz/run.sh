@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang into build-fuzz and runs each of them for
+# a bounded time from the seed corpus in fuzz/corpus/<target>.
+#
+#   fuzz/run.sh SECONDS [TARGET...]        build, then run the targets in turn
+#   fuzz/run.sh --no-build SECONDS [TARGET...]
+#
+# New inputs that reach further go to build-fuzz/corpus/<target>, never into
+# the repository; crashes, leaks and time-outs go to build-fuzz/artifacts/<target>
+# and make the script fail. Every input gets a time limit of its own, since a
+# decoder can spin on crafted data.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$(pwd)"
+
+build=1
+if [[ "${1:-}" == "--no-build" ]]; then
+  build=0
+  shift
+fi
+seconds="${1:?usage: fuzz/run.sh [--no-build] SECONDS [TARGET...]}"
+shift
+targets=("$@")
+if [[ ${#targets[@]} -eq 0 ]]; then
+  targets=(key_config audio_config score_table mqo x_model)
+fi
+
+if [[ $build -eq 1 ]]; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DFERROW_FUZZ=ON -DFERROW_BENCHMARKS=OFF >/dev/null
+  cmake --build build-fuzz --target ferrow_fuzzers -j "$(nproc)"
+fi
+
+per_input_timeout="${FERROW_FUZZ_TIMEOUT:-10}"
+# The targets write every input to a file: a memory-backed folder keeps that
+# from dominating the run.
+if [[ -d /dev/shm && -w /dev/shm ]]; then
+  export TMPDIR=/dev/shm
+fi
+# assimp leaks the half-built scene when it gives up on a broken X file; that
+# is the system library's, not ours, and our own leaks are still reported.
+export LSAN_OPTIONS="suppressions=$root/fuzz/lsan_suppressions.txt"
+status=0
+for target in "${targets[@]}"; do
+  corpus="$root/build-fuzz/corpus/$target"
+  artifacts="$root/build-fuzz/artifacts/$target"
+  mkdir -p "$corpus" "$artifacts"
+  max_len=4096
+  case "$target" in mqo | x_model) max_len=16384 ;; esac
+  echo "== fuzz_$target for ${seconds}s"
+  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    "$root/build-fuzz/fuzz/fuzz_$target" "$corpus" "$root/fuzz/corpus/$target" \
+    -max_total_time="$seconds" -timeout="$per_input_timeout" -max_len="$max_len" \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+    2>"build-fuzz/fuzz_$target.log"; then
+    echo "fuzz_$target FAILED: see build-fuzz/fuzz_$target.log and $artifacts/" >&2
+    tail -n 40 "build-fuzz/fuzz_$target.log" >&2
+    status=1
+  fi
+  grep -E '^stat::(number_of_executed_units|peak_rss_mb|new_units_added)|cov:' \
+    "build-fuzz/fuzz_$target.log" | tail -n 4 || true
+done
+exit $status
