@@ -16,6 +16,7 @@
 
 #include "kit/internal.h"
 #include "kit/sound_formats.h"
+#include "kit/sound_mp3.h"
 
 namespace kit::detail {
 namespace {
@@ -104,6 +105,27 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path) {
                                     std::istreambuf_iterator<char>());
 }
 
+// An MP3 at the mixer's rate decoded into one buffer that the chunk owns;
+// null when the mixer's own loader has to do it.
+Mix_Chunk* DecodeMp3Chunk(const std::vector<unsigned char>& bytes) {
+  int rate = 0;
+  Uint16 format = 0;
+  int channels = 0;
+  if (Mix_QuerySpec(&rate, &format, &channels) == 0 || format != AUDIO_S16SYS || channels != 2) {
+    return nullptr;
+  }
+  DecodedSamples samples;
+  if (!DecodeMp3(bytes.data(), bytes.size(), rate, samples)) return nullptr;
+  Mix_Chunk* chunk = Mix_QuickLoad_RAW(samples.bytes, samples.length);
+  if (chunk == nullptr) {
+    SDL_free(samples.bytes);
+    return nullptr;
+  }
+  // Mix_FreeChunk releases the samples with the chunk.
+  chunk->allocated = 1;
+  return chunk;
+}
+
 Mix_Chunk* DecodeSound(const std::vector<unsigned char>& bytes) {
   // The mixer would also take many other formats, and some of its decoders
   // accept almost any bytes; only WAV and MP3 are sound files here.
@@ -111,6 +133,9 @@ Mix_Chunk* DecodeSound(const std::vector<unsigned char>& bytes) {
   if (wave ? !WaveDataComplete(bytes.data(), bytes.size())
            : !LooksLikeMp3(bytes.data(), bytes.size())) {
     return nullptr;
+  }
+  if (!wave) {
+    if (Mix_Chunk* chunk = DecodeMp3Chunk(bytes)) return chunk;
   }
   SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (stream == nullptr) return nullptr;
