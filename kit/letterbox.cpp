@@ -20,6 +20,30 @@ void FillRow(uint32_t* row, int count, uint32_t colour) {
   if (count > 0) std::fill(row, row + count, colour);
 }
 
+// One source row with every pixel repeated Factor times; a constant factor
+// lets the compiler unroll and vectorise the common sizes.
+template <int Factor>
+void WidenRow(const uint32_t* from, int count, uint32_t* to) {
+  for (int x = 0; x < count; ++x) {
+    for (int i = 0; i < Factor; ++i) to[x * Factor + i] = from[x];
+  }
+}
+
+void WidenRow(const uint32_t* from, int count, uint32_t* to, int factor) {
+  switch (factor) {
+    case 2:
+      return WidenRow<2>(from, count, to);
+    case 3:
+      return WidenRow<3>(from, count, to);
+    case 4:
+      return WidenRow<4>(from, count, to);
+    default:
+      for (int x = 0; x < count; ++x) {
+        for (int i = 0; i < factor; ++i) *to++ = from[x];
+      }
+  }
+}
+
 // Every source pixel repeated factor times across, every source row factor times down.
 void ScaleWhole(const ConstPixelRows& source, const PixelRows& target, const PictureRect& place,
                 int factor) {
@@ -31,11 +55,7 @@ void ScaleWhole(const ConstPixelRows& source, const PixelRows& target, const Pic
       std::memcpy(first, from, rowBytes);
       continue;
     }
-    uint32_t* to = first;
-    for (int sx = 0; sx < source.width; ++sx) {
-      const uint32_t pixel = from[sx];
-      for (int i = 0; i < factor; ++i) *to++ = pixel;
-    }
+    WidenRow(from, source.width, first, factor);
     for (int i = 1; i < factor; ++i) {
       std::memcpy(Row(target, place.y + sy * factor + i) + place.x, first, rowBytes);
     }
