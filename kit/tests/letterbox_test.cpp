@@ -114,8 +114,8 @@ TEST(ScaleNearest, WholeFactorsRepeatEachPixelAsASquareBlock) {
   struct ScaleCase {
     int width, height;
   };
-  for (const ScaleCase c :
-       {ScaleCase{64, 48}, ScaleCase{150, 100}, ScaleCase{200, 150}, ScaleCase{256, 200}}) {
+  for (const ScaleCase c : {ScaleCase{64, 48}, ScaleCase{150, 100}, ScaleCase{200, 150},
+                            ScaleCase{256, 200}, ScaleCase{350, 260}}) {
     Surface surface(c.width, c.height);
     const PictureRect place = FitPicture(c.width, c.height, 64, 48);
     const int factor = place.width / 64;
