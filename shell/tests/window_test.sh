@@ -55,6 +55,11 @@ for _ in $(seq 50); do
 done
 xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
+# On a real display SDL loads the desktop's D-Bus library, which keeps
+# allocations past the end of the process; under LeakSanitizer those would
+# fail the run. The headless tests check the game's own memory.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 # The game in an empty working directory beside its assets.
 mkdir "$work/game"
 for assets in img model snd bgm; do ln -s "$game/$assets" "$work/game/$assets"; done
