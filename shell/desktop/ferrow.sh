@@ -34,7 +34,13 @@ esac
 data="$data_home/ferrow"
 mkdir -p "$data" || fail "cannot make the data folder $data"
 
-for folder in img model snd bgm; do
+# Installed with the data home as its share folder (prefix ~/.local): the
+# assets are already in the data folder.
+folders="img model snd bgm"
+if [ "$(cd "$assets" 2>/dev/null && pwd -P)" = "$(cd "$data" && pwd -P)" ]; then
+  folders=""
+fi
+for folder in $folders; do
   link="$data/$folder"
   if [ -L "$link" ]; then
     # Ours, perhaps from an earlier install elsewhere: point it here.

@@ -143,6 +143,20 @@ expect_asset_links "$data" "img model bgm"
 no_settings_in_prefix
 echo "returning player: scores and own folder kept, old link renewed, recording beside the caller"
 
+# Installed with the data home as its share folder, as with --prefix ~/.local:
+# the data folder is the asset folder, and nothing is linked into itself.
+export XDG_DATA_HOME="$prefix/share"
+start_game "HOME=$home"
+wait_for_file "$prefix/share/ferrow/key.ini"
+stop_game
+for folder in img model snd bgm; do
+  [ -d "$prefix/share/ferrow/$folder" ] && [ ! -L "$prefix/share/ferrow/$folder" ] ||
+    fail "asset folder $folder replaced"
+  [ ! -e "$prefix/share/ferrow/$folder/$folder" ] || fail "$folder linked into itself"
+done
+! grep -q "own" "$work/game.log" || fail "the launcher took the assets for the player's: $(cat "$work/game.log")"
+echo "installed into the data home: the assets used where they are"
+
 # Nowhere to keep the player's files: the launcher says so and starts nothing.
 if (cd "$work/caller" && exec timeout 60 env -u HOME -u XDG_DATA_HOME "$prefix/bin/ferrow") \
   >"$work/nohome.log" 2>&1; then
