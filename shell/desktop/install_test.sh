@@ -51,6 +51,7 @@ done
 
 # A PNG's width and height stand big-endian in bytes 16 to 23.
 png_size() {
+  # shellcheck disable=SC2046 # eight numbers, split on purpose
   set -- $(od -An -tu1 -j16 -N8 "$1")
   echo "$(($1 * 16777216 + $2 * 65536 + $3 * 256 + $4))x$(($5 * 16777216 + $6 * 65536 + $7 * 256 + $8))"
 }
@@ -69,6 +70,7 @@ mkdir "$work/caller"
 # start_game VARIABLE=VALUE ARGUMENT...: the launcher in the background with
 # that one variable set for it, started from the caller folder.
 start_game() {
+  # shellcheck disable=SC2163 # $1 is NAME=VALUE
   (cd "$work/caller" && export "$1" && shift && exec "$prefix/bin/ferrow" "$@") \
     >"$work/game.log" 2>&1 &
   game_pid=$!
