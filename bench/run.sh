@@ -15,7 +15,7 @@ BUILD="${BUILD:-$ROOT/build}"
 case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
 PLAY_SECONDS="${PLAY_SECONDS:-20}"
 PEERS="${PEERS:-rrootage chromium-bsu gunroar}"
-REPEAT="${REPEAT:-5}"
+REPEAT="${REPEAT:-3}"
 GAME="$BUILD/game"
 OUT="$(mktemp -d /tmp/ferrow-measure.XXXXXX)"
 XVFB_PID=""
@@ -42,6 +42,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)
 echo "benchmarks..." >&2
 (cd "$GAME" && SDL_AUDIODRIVER=dummy "$BUILD/bench/ferrow_play_bench" \
   --benchmark_repetitions="$REPEAT" --benchmark_report_aggregates_only=true \
+  --benchmark_min_time=0.2 \
   --benchmark_format=json >"$OUT/bench.json" 2>/dev/null)
 bench_ms() {  # median CPU time in ms of one benchmark
   python3 - "$OUT/bench.json" "$1" <<'PY'
@@ -88,18 +89,29 @@ fi
 
 # ---- Start-up, loading, peak memory ----------------------------------------
 echo "whole processes..." >&2
-first_frame_ms() {  # start of the process to the first presented logo frame
-  local start end
+# From the start of the process to the first presented logo frame: wall time
+# (noisy on a shared machine) and the CPU time the process used (steady).
+first_frame() {
+  local start line
   start=$(date +%s%N)
-  end=$(cd "$GAME" && env "$@" "$BUILD/bench/ferrow_run_probe" first-frame 2>/dev/null |
-    sed -n 's/^first_frame_ns=//p')
-  [ -n "$end" ] && awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f\n", (e - s) / 1e6 }'
+  line=$(cd "$GAME" && env "$@" "$BUILD/bench/ferrow_run_probe" first-frame 2>/dev/null)
+  awk -v s="$start" -v line="$line" 'BEGIN {
+    split(line, parts, /[ =]/)
+    if (parts[2] != "") printf "%.1f %.1f\n", (parts[2] - s) / 1e6, parts[4]
+  }'
 }
-ms=$(for i in $(seq "$REPEAT"); do first_frame_ms SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy; done | median)
-row "start-up to first logo frame, headless" "$ms ms" "< 300 ms" "$(below "$ms" 300)"
+startup_rows() {  # label env...
+  local label="$1" wall cpu
+  shift
+  for i in $(seq "$REPEAT"); do first_frame "$@"; done >"$OUT/first"
+  wall=$(awk '{ print $1 }' "$OUT/first" | median)
+  cpu=$(awk '{ print $2 }' "$OUT/first" | median)
+  row "start-up to first logo frame, $label, CPU" "$cpu ms" "< 300 ms" "$(below "$cpu" 300)"
+  row "start-up to first logo frame, $label, wall" "$wall ms" "< 300 ms" "$(below "$wall" 300)"
+}
+startup_rows headless SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 if [ -n "${DISPLAY_FOR_PLAY:-}" ]; then
-  ms=$(for i in $(seq "$REPEAT"); do first_frame_ms DISPLAY="$DISPLAY_FOR_PLAY" SDL_AUDIODRIVER=dummy; done | median)
-  row "start-up to first logo frame, window (Xvfb)" "$ms ms" "< 300 ms" "$(below "$ms" 300)"
+  startup_rows "window (Xvfb)" DISPLAY="$DISPLAY_FOR_PLAY" SDL_AUDIODRIVER=dummy
 fi
 
 for i in $(seq 3); do

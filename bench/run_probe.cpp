@@ -2,7 +2,8 @@
 // program, with a scripted player in place of the devices:
 //
 //   ferrow_run_probe first-frame   prints the wall clock (ns since the epoch)
-//                                  at the first presented frame, then exits
+//                                  and the CPU time the process has used at
+//                                  the first presented frame, then exits
 //   ferrow_run_probe loading       prints what LoadResources and SetupAudio
 //                                  cost in CPU time and resident memory
 //   ferrow_run_probe run FRAMES    plays FRAMES frames unpaced from a fixed
