@@ -48,10 +48,11 @@ bool ReadButton(std::istream& in, int32_t& button) {
 }
 
 // Reads the rest of the line after the next '='. When the stream cannot give
-// a line, word keeps what was read last.
+// a line, word keeps what was read last. A file saved with Windows line ends
+// keeps its CR before each LF; it belongs to the line end, not to the word.
 void ReadWord(std::istream& in, std::string& word) {
   in.ignore(MaxSkipToValue, '=');
-  std::getline(in, word);
+  if (std::getline(in, word) && !word.empty() && word.back() == '\r') word.pop_back();
 }
 
 }  // namespace

@@ -117,6 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"AxisTrailingSpaceIsZ",
                  KeyFile("1", "10", "RZ ", " RY", "TRUE"),
                  {1, 3, 4, 2, 10, PadAxisZ, PadAxisZ, true}},
+        ReadCase{"WindowsLineEnds",
+                 "ATTACK_UP=5\r\nATTACK_DOWN=3\r\nATTACK_LEFT=4\r\nATTACK_RIGHT=2\r\nPAUSE=10\r\n"
+                 "ATTACK_X=RX\r\nATTACK_Y=rz\r\nUSE_DIRECT_INPUT_FLAG=FALSE\r\n",
+                 {5, 3, 4, 2, 10, PadAxisRx, PadAxisRz, false}},
         ReadCase{"FlagZeroIsTrue", KeyFile("1", "10", "RZ", "Z", "0"), DefaultBindings},
         ReadCase{"FlagNoIsTrue", KeyFile("1", "10", "RZ", "Z", "no"), DefaultBindings},
         ReadCase{"FlagFalseWithSpaceIsTrue", KeyFile("1", "10", "RZ", "Z", "false "),
