@@ -46,7 +46,8 @@ struct SoakOptions {
   uint32_t seed = 1;
   fs::path gameDir = fs::current_path();
   int minGameOvers = 3;
-  int64_t maxGrowthKb = 4096;
+  // The sanitizer's allocator recycles its quarantine in large steps.
+  int64_t maxGrowthKb = FERROW_SOAK_ASAN ? 16384 : 4096;
 };
 
 struct MemorySample {
@@ -236,24 +237,46 @@ int main(int argc, char** argv) {
     std::printf("FAIL: %d game overs, wanted at least %d\n", gameOvers, options.minGameOvers);
     passed = false;
   }
-  if (gameOvers >= 2) {
-    // The first run warms up the allocator and the caches; from the second
-    // game over on, memory must stay flat.
-    const MemorySample& first = atGameOver[1];
-    const MemorySample& last = atGameOver.back();
-    const int64_t growth = last.residentKb - first.residentKb;
-    std::printf("resident memory: %lld KiB at game over 2, %lld KiB at game over %d (%+lld KiB)\n",
-                static_cast<long long>(first.residentKb), static_cast<long long>(last.residentKb),
-                gameOvers, static_cast<long long>(growth));
-    if (first.heapKb >= 0) {
-      std::printf("live heap: %lld KiB at game over 2, %lld KiB at game over %d\n",
-                  static_cast<long long>(first.heapKb), static_cast<long long>(last.heapKb),
-                  gameOvers);
-    }
-    if (growth > options.maxGrowthKb) {
-      std::printf("FAIL: memory grew by %lld KiB across runs (limit %lld KiB)\n",
-                  static_cast<long long>(growth), static_cast<long long>(options.maxGrowthKb));
+  if (gameOvers >= 3) {
+    // The first run warms up the allocator and the caches. After it, the mean
+    // of the later half of the samples is held against the earlier half, which
+    // rides out the allocator's ups and downs but not a steady climb.
+    const std::vector<MemorySample> settled(atGameOver.begin() + 1, atGameOver.end());
+    const size_t half = settled.size() / 2;
+    auto mean = [](auto from, auto to, int64_t MemorySample::*field) {
+      int64_t sum = 0;
+      for (auto it = from; it != to; ++it) sum += (*it).*field;
+      return sum / static_cast<int64_t>(to - from);
+    };
+    const int64_t residentGrowth =
+        mean(settled.begin() + half, settled.end(), &MemorySample::residentKb) -
+        mean(settled.begin(), settled.begin() + half, &MemorySample::residentKb);
+    std::printf(
+        "resident memory: %lld KiB at the first game over, %lld KiB at the last; "
+        "mean of the later half %+lld KiB against the earlier half\n",
+        static_cast<long long>(atGameOver.front().residentKb),
+        static_cast<long long>(atGameOver.back().residentKb),
+        static_cast<long long>(residentGrowth));
+    if (residentGrowth > options.maxGrowthKb) {
+      std::printf("FAIL: resident memory grew by %lld KiB across runs (limit %lld KiB)\n",
+                  static_cast<long long>(residentGrowth),
+                  static_cast<long long>(options.maxGrowthKb));
       passed = false;
+    }
+    if (atGameOver.front().heapKb >= 0) {
+      // The sanitizer counts the live heap exactly: only the best-scores list
+      // may grow, by one entry per run.
+      const int64_t heapGrowth = settled.back().heapKb - settled.front().heapKb;
+      std::printf("live heap: %lld KiB at the first game over, %lld KiB at the last (%+lld KiB)\n",
+                  static_cast<long long>(atGameOver.front().heapKb),
+                  static_cast<long long>(atGameOver.back().heapKb),
+                  static_cast<long long>(heapGrowth));
+      const int64_t heapAllowanceKb = 64 + static_cast<int64_t>(settled.size()) / 8;
+      if (heapGrowth > heapAllowanceKb) {
+        std::printf("FAIL: the live heap grew by %lld KiB across runs (limit %lld KiB)\n",
+                    static_cast<long long>(heapGrowth), static_cast<long long>(heapAllowanceKb));
+        passed = false;
+      }
     }
   }
   std::printf("%s\n", passed ? "PASS" : "FAIL");
