@@ -54,7 +54,9 @@ int FirstFrame() {
   input.padConnected = false;
   input.eachFrame = [](testsupport::ScriptedInput&) {
     if (kit::PresentedFrameCount() >= 1) {
-      std::printf("first_frame_ns=%lld\n", static_cast<long long>(Nanoseconds(CLOCK_REALTIME)));
+      std::printf("first_frame_ns=%lld first_frame_cpu_ms=%.1f\n",
+                  static_cast<long long>(Nanoseconds(CLOCK_REALTIME)),
+                  Nanoseconds(CLOCK_PROCESS_CPUTIME_ID) / 1e6);
       std::fflush(stdout);
       _exit(0);
     }
