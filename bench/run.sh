@@ -144,7 +144,7 @@ release_keys() {
 measure_play() {
   local name="$1" pattern="$2" start_keys="$3" play_keys="$4"
   shift 4
-  (cd "$PLAY_DIR" && exec env DISPLAY="$DISPLAY_FOR_PLAY" SDL_AUDIODRIVER=dummy "$@" >/dev/null 2>&1) &
+  (cd "$PLAY_DIR" && exec env DISPLAY="$DISPLAY_FOR_PLAY" "$@" >/dev/null 2>&1) &
   local pid=$!
   sleep 3
   # Through the opening screens: tap the start keys a few times.
@@ -171,7 +171,7 @@ measure_play() {
   kill "$pid" 2>/dev/null
   wait 2>/dev/null
   if [ -z "$c0" ] || [ -z "$c1" ]; then
-    row "$name in play under Xvfb" "did not run" "-" "-"
+    echo "did-not-run -"
     return
   fi
   local share
@@ -193,21 +193,26 @@ if [ -n "${DISPLAY_FOR_PLAY:-}" ] && command -v xdotool >/dev/null; then
     label="window surface in memory (X11 put)"
     [ "$accel" = 1 ] && label="window surface through SDL's OpenGL texture"
     read -r share hwm < <(measure_play "ferrow" "Ferrow" "$FERROW_KEYS" "$FERROW_PLAY" \
-      env SDL_FRAMEBUFFER_ACCELERATION="$accel" "$BUILD/game/ferrow")
+      env SDL_AUDIODRIVER=dummy SDL_FRAMEBUFFER_ACCELERATION="$accel" "$BUILD/game/ferrow")
     row "ferrow CPU in play, Xvfb, $label" "$share core" "<= 0.1 core" "$(below "$share" 0.1001)"
   done
-  read -r share hwm < <(measure_play "ferrow" "Ferrow" "$FERROW_KEYS" "$FERROW_PLAY" "$BUILD/game/ferrow")
+  read -r share hwm < <(measure_play "ferrow" "Ferrow" "$FERROW_KEYS" "$FERROW_PLAY" \
+    env SDL_AUDIODRIVER=dummy "$BUILD/game/ferrow")
   row "ferrow CPU in play, Xvfb, as the game chooses" "$share core" "<= 0.1 core" "$(below "$share" 0.1001)"
   row "ferrow peak memory in play, Xvfb" "$hwm MB" "< 60 MB" "$(below "$hwm" 60)"
   for peer in $PEERS; do
     command -v "$peer" >/dev/null || [ -x "/usr/games/$peer" ] || continue
+    # The peers run without sound: no sound device here, and their old SDL
+    # does not start with SDL's dummy sound driver.
+    options=()
     case "$peer" in
-      rrootage) pattern="rRootage"; keys="z Return space"; play="z Left Up" ;;
+      rrootage) pattern="rRootage"; keys="z Return space"; play="z Left Up"; options=(-nosound) ;;
       chromium-bsu) pattern="Chromium"; keys="Return space"; play="space Left Up" ;;
-      gunroar) pattern="Gunroar"; keys="z Return space"; play="z Left Up" ;;
+      gunroar) pattern="Gunroar"; keys="z Return space"; play="z Left Up"; options=(-nosound) ;;
       *) pattern="$peer"; keys="Return"; play="space" ;;
     esac
-    read -r share hwm < <(measure_play "$peer" "$pattern" "$keys" "$play" "/usr/games/$peer")
+    read -r share hwm < <(measure_play "$peer" "$pattern" "$keys" "$play" \
+      "/usr/games/$peer" "${options[@]}")
     row "peer $peer CPU in play, Xvfb" "$share core" "(peer)" "-"
     row "peer $peer peak memory, Xvfb" "$hwm MB" "(peer)" "-"
   done
