@@ -47,8 +47,13 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$artifacts"
   max_len=4096
   case "$target" in mqo | x_model) max_len=16384 ;; esac
+  asan_options=detect_leaks=1
+  # assimp crashes on many broken X files inside the loader's child process,
+  # where the game survives it; symbolising each of those reports would cost
+  # seconds per input.
+  [[ "$target" == x_model ]] && asan_options+=":symbolize=0"
   echo "== fuzz_$target for ${seconds}s"
-  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  if ! ASAN_OPTIONS="$asan_options" UBSAN_OPTIONS=print_stacktrace=1 \
     "$root/build-fuzz/fuzz/fuzz_$target" "$corpus" "$root/fuzz/corpus/$target" \
     -max_total_time="$seconds" -timeout="$per_input_timeout" -max_len="$max_len" \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \

@@ -84,7 +84,8 @@ bool TakeAll(Unpacker& in, std::vector<T>& values) {
   if (!Take(in, count) || count > kMaxCount) return false;
   if ((in.data.size() - in.pos) / sizeof(T) < count) return false;
   values.resize(count);
-  std::memcpy(values.data(), in.data.data() + in.pos, count * sizeof(T));
+  // An empty vector may have no storage at all, and memcpy must not see null.
+  if (count > 0) std::memcpy(values.data(), in.data.data() + in.pos, count * sizeof(T));
   in.pos += count * sizeof(T);
   return true;
 }
