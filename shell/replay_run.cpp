@@ -79,7 +79,8 @@ PlaybackResult PlayBack(const LoadedReplay& replay, bool headless, bool fast) {
   kit::SetFramePacing(!fast);
 
   PlaybackResult result;
-  PlaybackInput playback(replay, !headless);
+  // The viewer can stop it: a closed window, or Ctrl-C, which SDL turns into a quit.
+  PlaybackInput playback(replay, true);
   kit::SetInputSource(&playback);
   SRand(replay.header.seed);
   result.outcome.exitCode = RunGame(OutcomeCapture(result.outcome));

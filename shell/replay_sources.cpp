@@ -116,8 +116,8 @@ bool RecordingInput::ReadCloseRequested() {
   return closed;
 }
 
-PlaybackInput::PlaybackInput(const LoadedReplay& replay, bool watchWindow)
-    : checkInterval(replay.header.checkInterval), watchWindow(watchWindow) {
+PlaybackInput::PlaybackInput(const LoadedReplay& replay, bool watchDevices)
+    : checkInterval(replay.header.checkInterval), watchDevices(watchDevices) {
   StartDecoding(decoder, replay);
 }
 
@@ -150,9 +150,8 @@ int PlaybackInput::ReadAnyKey(int checkType) {
 }
 
 bool PlaybackInput::ReadCloseRequested() {
-  if (watchWindow && !stopped && kit::DeviceInput().ReadCloseRequested()) {
-    stoppedByViewer = true;
-    Stop(*this, "the replay was stopped before its end: the window was closed");
+  if (watchDevices && !stopped && kit::DeviceInput().ReadCloseRequested()) {
+    Stop(*this, "the replay was stopped before its end");
   }
   if (stopped) return true;
   const ReplayRecord* record = Peek(*this);

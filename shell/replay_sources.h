@@ -38,9 +38,9 @@ struct RecordingInput final : kit::InputSource {
 // Answers every read from the replay. When the recorded reads run out, or the
 // game asks for something the file does not hold next, or a state check
 // differs, the window reads as closed; failure then holds the reason. With
-// watchWindow, closing the real window stops the playback too.
+// watchDevices, closing the real window (or a quit signal) stops the playback too.
 struct PlaybackInput final : kit::InputSource {
-  PlaybackInput(const LoadedReplay& replay, bool watchWindow);
+  PlaybackInput(const LoadedReplay& replay, bool watchDevices);
 
   int ReadJoypad(DINPUT_JOYSTATE& state) override;
   void ReadKeys(char keys[256]) override;
@@ -49,13 +49,12 @@ struct PlaybackInput final : kit::InputSource {
 
   ReplayDecoder decoder;
   uint32_t checkInterval;
-  bool watchWindow;
+  bool watchDevices;
   ReplayRecord next;
   bool haveNext = false;
   ClosePollTracker polls;
   bool stopped = false;
   bool reachedEnd = false;
-  bool stoppedByViewer = false;
   std::string failure;
 };
 
