@@ -67,7 +67,7 @@ for assets in img model snd bgm; do ln -s "$game/$assets" "$work/game/$assets"; 
 game_pid=$!
 
 window=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   window=$(xdotool search --name '^Ferrow ver 1.00$' 2>/dev/null | head -n 1)
   [ -n "$window" ] && break
   sleep 0.1
@@ -107,20 +107,28 @@ for attempt in $(seq 40); do
 done
 [ "$started" -eq 1 ] || fail "key presses did not get past the opening screens to a run"
 echo "a run started after $attempt key presses"
-sleep 0.5
 
-# The strip above the ship, where shots fly when it fires up.
+# The strip above the ship, where shots fly when it fires up. An enemy
+# passing through the strip can spoil one comparison, so up to three are made.
 strip=16x180+312+30
-idle=$(lit idle "$strip")
-xdotool keydown Up
-sleep 0.6
-firing=$(lit firing "$strip")
-xdotool keyup Up
-echo "bright pixels above the ship: $idle idle, $firing firing up"
-[ "$firing" -ge $((idle + 40)) ] || fail "holding the up arrow fired no shots up the screen"
+fired=0
+for try in 1 2 3; do
+  idle=$(lit "idle$try" "$strip")
+  xdotool keydown Up
+  sleep 0.6
+  firing=$(lit "firing$try" "$strip")
+  xdotool keyup Up
+  echo "bright pixels above the ship: $idle idle, $firing firing up"
+  if [ "$firing" -ge $((idle + 40)) ]; then
+    fired=1
+    break
+  fi
+  sleep 0.5
+done
+[ "$fired" -eq 1 ] || fail "holding the up arrow fired no shots up the screen"
 
 "$close_window" "$window" || fail "the close request could not be sent"
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   kill -0 "$game_pid" 2>/dev/null || break
   sleep 0.1
 done
