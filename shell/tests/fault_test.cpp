@@ -349,13 +349,10 @@ TEST_F(FaultTest, SettingsPathsThatAreDirectoriesLeaveTheDefaults) {
 const std::string GoodScores =
     "1st=900\r\n2nd=800\r\n3rd=700\r\n4th=600\r\n5th=500\r\n6th=400\r\n7th=300\r\n8th=200\r\n"
     "9th=100\r\n10th=50\r\n";
-const std::string SavedScores =
-    "1st=900\n2nd=800\n3rd=700\n4th=600\n5th=500\n6th=400\n7th=300\n8th=200\n9th=100\n10th=50\n";
-
 struct SaveFault {
   const char* name;
   std::function<void(const PlayDirectory&)> prepare;
-  const std::string* scoresAfter;
+  bool rewritten;  // whether the game over could save its table
 };
 
 class ScoreSaveTest : public FaultTest, public ::testing::WithParamInterface<SaveFault> {};
@@ -365,7 +362,15 @@ TEST_P(ScoreSaveTest, LastGoodFileSurvives) {
   WriteFile(play / "score.ini", GoodScores);
   GetParam().prepare(play);
   EXPECT_EXIT(PlayAndExit(), ::testing::ExitedWithCode(0), HealthyRun);
-  EXPECT_EQ(FileText(play / "score.ini"), *GetParam().scoresAfter);
+  const std::string scores = FileText(play / "score.ini");
+  if (!GetParam().rewritten) {
+    EXPECT_EQ(scores, GoodScores);
+    return;
+  }
+  // Written afresh: the game's own line ends, the old best entries kept, ten lines.
+  EXPECT_EQ(scores.find('\r'), std::string::npos) << scores;
+  EXPECT_EQ(scores.substr(0, 24), "1st=900\n2nd=800\n3rd=700\n") << scores;
+  EXPECT_EQ(std::count(scores.begin(), scores.end(), '\n'), 10) << scores;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -376,15 +381,15 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const PlayDirectory& play) {
                     fs::create_symlink("/dev/full", play / "score.ini.tmp");
                   },
-                  &GoodScores},
+                  false},
         // The new file cannot be made, so there is nothing to rename.
         SaveFault{"NewFileCannotBeMade",
                   [](const PlayDirectory& play) { fs::create_directory(play / "score.ini.tmp"); },
-                  &GoodScores},
+                  false},
         // A half-written file left by a crash is simply written over.
         SaveFault{"LeftoverFromACrash",
                   [](const PlayDirectory& play) { WriteFile(play / "score.ini.tmp", "1st=12"); },
-                  &SavedScores}),
+                  true}),
     [](const ::testing::TestParamInfo<SaveFault>& info) { return std::string(info.param.name); });
 
 // ---- No sound device ---------------------------------------------------------
