@@ -50,13 +50,17 @@ for target in "${targets[@]}"; do
   asan_options=detect_leaks=1
   # assimp crashes on many broken X files inside the loader's child process,
   # where the game survives it; symbolising each of those reports would cost
-  # seconds per input.
-  [[ "$target" == x_model ]] && asan_options+=":symbolize=0"
+  # seconds per input. Its huge allocations there end in the child too.
+  extra=()
+  if [[ "$target" == x_model ]]; then
+    asan_options+=":symbolize=0"
+    extra=(-malloc_limit_mb=1000000)
+  fi
   echo "== fuzz_$target for ${seconds}s"
   if ! ASAN_OPTIONS="$asan_options" UBSAN_OPTIONS=print_stacktrace=1 \
     "$root/build-fuzz/fuzz/fuzz_$target" "$corpus" "$root/fuzz/corpus/$target" \
     -max_total_time="$seconds" -timeout="$per_input_timeout" -max_len="$max_len" \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" "${extra[@]}" \
     2>"build-fuzz/fuzz_$target.log"; then
     echo "fuzz_$target FAILED: see build-fuzz/fuzz_$target.log and $artifacts/" >&2
     tail -n 40 "build-fuzz/fuzz_$target.log" >&2
