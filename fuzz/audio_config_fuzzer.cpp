@@ -2,10 +2,7 @@
 // file is left as it was.
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
-#include <string>
 
 #include "audio/audio_config.h"
 #include "fuzz/fuzz_targets.h"
@@ -21,10 +18,7 @@ bool AudioConfigHolds(const uint8_t* data, size_t size) {
     const int level = VolumeLevel(volume);
     if (level < 0 || level > 255) return false;
   }
-  std::ifstream in("config.ini", std::ios::binary);
-  const std::string after{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (after != std::string(reinterpret_cast<const char*>(data), size)) return false;
-  return true;
+  return fuzz::FileStillHolds("config.ini", data, size);
 }
 
 }  // namespace fuzz

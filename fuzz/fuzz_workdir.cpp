@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace fuzz {
@@ -37,6 +39,12 @@ void WriteInputFile(const char* name, const uint8_t* data, size_t size) {
   }
   if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
   std::fclose(file);
+}
+
+bool FileStillHolds(const char* name, const uint8_t* data, size_t size) {
+  std::ifstream in(name, std::ios::binary);
+  const std::string now{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return now == std::string(reinterpret_cast<const char*>(data), size);
 }
 
 }  // namespace fuzz

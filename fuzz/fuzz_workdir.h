@@ -15,4 +15,8 @@ void EnterPrivateDirectory();
 // Replaces the file name with exactly the bytes of the input.
 void WriteInputFile(const char* name, const uint8_t* data, size_t size);
 
+// True while the file name still holds exactly the bytes of the input: the
+// readers never rewrite a file that exists.
+bool FileStillHolds(const char* name, const uint8_t* data, size_t size);
+
 }  // namespace fuzz

@@ -2,9 +2,6 @@
 // first, and a damaged file is never rewritten by reading it.
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <string>
 
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/fuzz_workdir.h"
@@ -27,10 +24,7 @@ bool ScoreTableHolds(const uint8_t* data, size_t size) {
   table.Add(static_cast<int32_t>(size));
   if (entries.size() != 11 || table.Best() < static_cast<int32_t>(size)) return false;
 
-  std::ifstream in("score.ini", std::ios::binary);
-  const std::string after{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (after != std::string(reinterpret_cast<const char*>(data), size)) return false;
-  return true;
+  return fuzz::FileStillHolds("score.ini", data, size);
 }
 
 }  // namespace fuzz
