@@ -39,19 +39,10 @@ int AddImage(const kit::detail::Image& image) {
   return handle;
 }
 
-// The game writes paths with a backslash between folder and file.
-std::string PortablePath(const char* path) {
-  std::string portable = path;
-  for (char& c : portable) {
-    if (c == '\\') c = '/';
-  }
-  return portable;
-}
-
 // The picture of a file as ARGB8888, or null when it is missing or undecodable.
 SDL_Surface* LoadPixels(const char* path) {
   if (path == nullptr || kit::detail::Renderer() == nullptr) return nullptr;
-  SDL_Surface* loaded = IMG_Load(PortablePath(path).c_str());
+  SDL_Surface* loaded = IMG_Load(kit::detail::PortablePath(path).c_str());
   if (loaded == nullptr) return nullptr;
   SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(loaded);

@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <string>
 
 #include "kit/kit.h"
 
@@ -30,6 +31,10 @@ const DrawState& CurrentDrawState();
 
 // Prepares a texture for one drawing call under the current draw state.
 void ApplyDrawState(SDL_Texture* texture, bool useTransparency);
+
+// The game writes paths with a backslash between folder and file; this is
+// the same path with forward slashes, as the platform wants it.
+std::string PortablePath(const std::string& path);
 
 // Owned by the 3-D part: the camera back to its default for a 640 x 480 target.
 void ResetCamera();

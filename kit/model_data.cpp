@@ -37,12 +37,6 @@ void FinishModelMesh(ModelMesh& mesh) {
   if (mesh.materials.empty()) mesh.materials.push_back(ModelMaterial{});
 }
 
-std::string NormaliseModelPath(const std::string& path) {
-  std::string normalised = path;
-  std::replace(normalised.begin(), normalised.end(), '\\', '/');
-  return normalised;
-}
-
 std::string FolderOfPath(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);

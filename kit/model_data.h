@@ -51,8 +51,6 @@ void AddModelPolygon(ModelMesh& mesh, const int* corners, const float* u, const 
 // materials a white one.
 void FinishModelMesh(ModelMesh& mesh);
 
-// Backslashes to slashes, so that "model\\player.x" opens on Linux.
-std::string NormaliseModelPath(const std::string& path);
 // The folder of a file path with its trailing slash, or "" for a bare name.
 std::string FolderOfPath(const std::string& path);
 // The whole file, or false when it cannot be read or is larger than maxBytes.

@@ -50,7 +50,7 @@ std::optional<ModelMesh> LoadMesh(const std::string& path) {
 void LoadTextures(ModelMesh& mesh, const std::string& folder) {
   for (ModelMaterial& material : mesh.materials) {
     if (material.texturePath.empty()) continue;
-    const std::string texture = NormaliseModelPath(material.texturePath);
+    const std::string texture = PortablePath(material.texturePath);
     const std::string path = texture.front() == '/' ? texture : folder + texture;
     material.texture = LoadGraph(path.c_str());
   }
@@ -74,7 +74,7 @@ using kit::detail::ModelSlot;
 
 int MV1LoadModel(const char* path) {
   if (path == nullptr || *path == '\0') return -1;
-  const std::string normalised = kit::detail::NormaliseModelPath(path);
+  const std::string normalised = kit::detail::PortablePath(path);
   std::optional<kit::detail::ModelMesh> mesh = kit::detail::LoadMesh(normalised);
   if (!mesh) return -1;
   kit::detail::LoadTextures(*mesh, kit::detail::FolderOfPath(normalised));

@@ -92,12 +92,6 @@ bool ReserveChannels(int count) {
   return true;
 }
 
-std::string NativePath(const char* path) {
-  std::string native = path;
-  std::replace(native.begin(), native.end(), '\\', '/');
-  return native;
-}
-
 std::vector<unsigned char> ReadWholeFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return {};
@@ -199,7 +193,7 @@ using kit::detail::soundSystem;
 
 int LoadSoundMem(const char* path, int bufferNum, int /*unionHandle*/) {
   if (!soundSystem.mixerOpen || path == nullptr) return -1;
-  std::vector<unsigned char> bytes = kit::detail::ReadWholeFile(kit::detail::NativePath(path));
+  std::vector<unsigned char> bytes = kit::detail::ReadWholeFile(kit::detail::PortablePath(path));
   if (bytes.empty()) return -1;
   int bufferCount = std::clamp(bufferNum, 1, kit::detail::MaxPlayBuffers);
   if (!kit::detail::ReserveChannels(bufferCount)) return -1;
