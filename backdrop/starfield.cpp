@@ -6,8 +6,6 @@ namespace {
 
 constexpr double starSpeed[StarLayerCount] = {1.0, 2.0, 3.0, 4.0, 5.0, 6.0};
 constexpr int StarsPerLayer = 50;
-constexpr int ScreenWidth = 640;
-constexpr int ScreenHeight = 480;
 
 void DrawStars() {
   for (int star = 0; star < StarsPerLayer; ++star) {

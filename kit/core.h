@@ -7,12 +7,10 @@
 #include <vector>
 
 #include "kit/internal.h"
+#include "kit/kit.h"
 #include "kit/kit_control.h"
 
 namespace kit::detail {
-
-inline constexpr int ScreenWidth = 640;
-inline constexpr int ScreenHeight = 480;
 
 // ---- The back buffer and the window (window.cpp, present.cpp) ----------
 

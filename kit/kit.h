@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+// The size of the picture the game draws; the window shows it scaled.
+inline constexpr int ScreenWidth = 640;
+inline constexpr int ScreenHeight = 480;
+
 #ifndef TRUE
 #define TRUE 1
 #endif

@@ -49,8 +49,8 @@ bool StartVideo(bool& headless) {
 }
 
 bool MakeBackBuffer() {
-  program.backBuffer = SDL_CreateRGBSurfaceWithFormat(
-      0, kit::detail::ScreenWidth, kit::detail::ScreenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+  program.backBuffer =
+      SDL_CreateRGBSurfaceWithFormat(0, ScreenWidth, ScreenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
   if (program.backBuffer == nullptr) return false;
   SDL_SetSurfaceBlendMode(program.backBuffer, SDL_BLENDMODE_NONE);
   program.renderer = SDL_CreateSoftwareRenderer(program.backBuffer);
