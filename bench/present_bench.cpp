@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/letterbox.h"
+#include "kit/window/letterbox.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // What the renderer relies on in a loaded mesh, whatever file it came from.
 #pragma once
 
-#include "kit/model_data.h"
+#include "kit/draw3d/model_data.h"
 
 namespace fuzz {
 

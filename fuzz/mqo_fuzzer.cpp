@@ -6,7 +6,7 @@
 
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/mesh_check.h"
-#include "kit/model_mqo.h"
+#include "kit/draw3d/model_mqo.h"
 
 namespace fuzz {
 

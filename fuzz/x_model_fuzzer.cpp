@@ -11,7 +11,7 @@
 #include "fuzz/fuzz_targets.h"
 #include "fuzz/fuzz_workdir.h"
 #include "fuzz/mesh_check.h"
-#include "kit/model_x.h"
+#include "kit/draw3d/model_x.h"
 
 namespace fuzz {
 

@@ -1,4 +1,4 @@
-#include "kit/display_mode.h"
+#include "kit/window/display_mode.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

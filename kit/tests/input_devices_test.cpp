@@ -1,4 +1,4 @@
-#include "kit/input_devices.h"
+#include "kit/input/input_devices.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "kit/input_devices.h"
+#include "kit/input/input_devices.h"
 #include "kit/internal.h"
 #include "kit/kit.h"
 #include "kit/kit_control.h"

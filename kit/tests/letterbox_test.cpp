@@ -1,4 +1,4 @@
-#include "kit/letterbox.h"
+#include "kit/window/letterbox.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
+#include "kit/draw3d/model_mqo.h"
+#include "kit/draw3d/model_x.h"
 #include "kit/kit.h"
-#include "kit/model_mqo.h"
-#include "kit/model_x.h"
 #include "testsupport/temp_directory.h"
 
 namespace {

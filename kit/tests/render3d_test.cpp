@@ -1,6 +1,6 @@
 // The 3-D drawing read back from headless frames: the default camera, fog,
 // clipping, perspective, billboards, placement and the model handles.
-#include "kit/render3d.h"
+#include "kit/draw3d/render3d.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The MP3 decoder that fills one buffer must give the very samples the
 // mixer's own loader gives.
-#include "kit/sound_mp3.h"
+#include "kit/sound/sound_mp3.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>

@@ -1,4 +1,4 @@
-#include "kit/sound.h"
+#include "kit/sound/sound.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>

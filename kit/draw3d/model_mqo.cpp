@@ -1,4 +1,4 @@
-#include "kit/model_mqo.h"
+#include "kit/draw3d/model_mqo.h"
 
 #include <algorithm>
 #include <charconv>

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "kit/core.h"
-#include "kit/display_mode.h"
 #include "kit/kit_control.h"
+#include "kit/window/display_mode.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "kit/model_data.h"
+#include "kit/draw3d/model_data.h"
 
 namespace kit::detail {
 

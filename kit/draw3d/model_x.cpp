@@ -1,4 +1,4 @@
-#include "kit/model_x.h"
+#include "kit/draw3d/model_x.h"
 
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>

@@ -5,10 +5,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "kit/draw3d/model_mqo.h"
+#include "kit/draw3d/model_x.h"
+#include "kit/draw3d/render3d.h"
 #include "kit/internal.h"
-#include "kit/model_mqo.h"
-#include "kit/model_x.h"
-#include "kit/render3d.h"
 
 namespace kit::detail {
 namespace {

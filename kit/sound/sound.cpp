@@ -1,6 +1,6 @@
 // Sound: WAV and MP3 decoded into memory, each handle with its own play
 // buffers (one mixer channel each) used in turn, and a precise volume curve.
-#include "kit/sound.h"
+#include "kit/sound/sound.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "kit/internal.h"
-#include "kit/sound_formats.h"
-#include "kit/sound_mp3.h"
+#include "kit/sound/sound_formats.h"
+#include "kit/sound/sound_mp3.h"
 
 namespace kit::detail {
 namespace {

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <limits>
 
-#include "kit/sound.h"
+#include "kit/sound/sound.h"
 
 namespace kit::detail {
 

@@ -1,7 +1,7 @@
 #include <cmath>
 
+#include "kit/draw3d/render3d.h"
 #include "kit/internal.h"
-#include "kit/render3d.h"
 
 int DrawBillboard3D(VECTOR position, float cx, float cy, float size, float angle, int handle,
                     int transFlag, int turnFlag) {

@@ -1,4 +1,4 @@
-#include "kit/model_data.h"
+#include "kit/draw3d/model_data.h"
 
 #include <algorithm>
 #include <fstream>

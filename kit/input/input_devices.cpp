@@ -1,14 +1,14 @@
 // The kit's own input source: the keyboard, the mouse, the pads and the
 // window's close, as the SDL events report them.
-#include "kit/input_devices.h"
+#include "kit/input/input_devices.h"
 
 #include <SDL2/SDL.h>
 
 #include <array>
 #include <cstring>
 
+#include "kit/input/keycodes.h"
 #include "kit/internal.h"
-#include "kit/keycodes.h"
 #include "kit/kit_control.h"
 
 namespace kit::detail {

@@ -1,4 +1,4 @@
-#include "kit/keycodes.h"
+#include "kit/input/keycodes.h"
 
 #include <array>
 

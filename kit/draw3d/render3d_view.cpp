@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/draw3d/render3d.h"
 #include "kit/internal.h"
-#include "kit/render3d.h"
 
 namespace kit::detail {
 namespace {

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "kit/draw3d/render3d.h"
 #include "kit/internal.h"
-#include "kit/render3d.h"
 
 namespace kit::detail {
 namespace {

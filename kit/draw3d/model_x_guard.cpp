@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "kit/model_x.h"
+#include "kit/draw3d/model_x.h"
 
 namespace kit::detail {
 namespace {

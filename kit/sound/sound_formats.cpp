@@ -1,4 +1,4 @@
-#include "kit/sound_formats.h"
+#include "kit/sound/sound_formats.h"
 
 #include <cstdint>
 #include <cstring>

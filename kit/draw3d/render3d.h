@@ -7,8 +7,8 @@
 
 #include <vector>
 
+#include "kit/draw3d/model_data.h"
 #include "kit/kit.h"
-#include "kit/model_data.h"
 
 namespace kit::detail {
 

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "kit/input_devices.h"
+#include "kit/input/input_devices.h"
 #include "kit/kit_control.h"
 
 namespace kit::detail {

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "kit/render3d.h"
+#include "kit/draw3d/render3d.h"
 
 namespace kit::detail {
 namespace {

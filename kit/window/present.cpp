@@ -1,8 +1,8 @@
 // Showing the back buffer in the window: scaled into the window's surface with
 // sharp pixels and its proportions kept, black around it.
 #include "kit/core.h"
-#include "kit/display_mode.h"
-#include "kit/letterbox.h"
+#include "kit/window/display_mode.h"
+#include "kit/window/letterbox.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // them into one buffer: for a 100-second track that is 17 MB twice over at the
 // peak, and the freed pieces stay resident. Decoding with libmpg123 (the
 // mixer's decoder) into one buffer that grows in place keeps it once.
-#include "kit/sound_mp3.h"
+#include "kit/sound/sound_mp3.h"
 
 #include <SDL2/SDL.h>
 #include <mpg123.h>
