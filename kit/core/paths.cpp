@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <string>
 
-#include "kit/internal.h"
+#include "kit/core/core_internal.h"
 
 namespace kit::detail {
 

@@ -3,7 +3,8 @@
 #include <chrono>
 #include <cstdint>
 
-#include "kit/core.h"
+#include "kit/core/core_internal.h"
+#include "kit/kit.h"
 
 namespace {
 

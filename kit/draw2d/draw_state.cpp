@@ -1,7 +1,7 @@
 // The blend mode and brightness that later drawing calls use.
 #include <algorithm>
 
-#include "kit/core.h"
+#include "kit/draw2d/draw2d_internal.h"
 
 namespace {
 

@@ -2,11 +2,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "kit/core.h"
+#include "kit/draw2d/draw2d_internal.h"
 
 namespace {
-
-int64_t presentedFrames = 0;
 
 int RoundToPixel(double value) { return static_cast<int>(std::floor(value + 0.5)); }
 
@@ -35,27 +33,24 @@ int DrawImage(int handle, const SDL_Rect& place, double angleRadians, SDL_Render
 
 }  // namespace
 
-namespace kit {
+namespace kit::detail {
 
-int64_t PresentedFrameCount() { return presentedFrames; }
-
-}  // namespace kit
-
-int SetDrawScreen(int screen) {
-  kit::detail::ResetCamera();
-  SDL_Renderer* renderer = kit::detail::Renderer();
+int SelectDrawScreen(int screen) {
+  SDL_Renderer* renderer = Renderer();
   if (renderer == nullptr) return -1;
   if (screen == DX_SCREEN_BACK) {
     SDL_SetRenderTarget(renderer, nullptr);
-    kit::detail::SetCurrentDrawScreen(screen);
+    SetCurrentDrawScreen(screen);
     return 0;
   }
-  const kit::detail::Image* image = kit::detail::FindImage(screen);
+  const Image* image = FindImage(screen);
   if (image == nullptr || !image->isScreen) return -1;
   SDL_SetRenderTarget(renderer, image->texture);
-  kit::detail::SetCurrentDrawScreen(screen);
+  SetCurrentDrawScreen(screen);
   return 0;
 }
+
+}  // namespace kit::detail
 
 int ClearDrawScreen() {
   SDL_Renderer* renderer = kit::detail::Renderer();
@@ -65,14 +60,6 @@ int ClearDrawScreen() {
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, transparent ? 0 : 255);
   SDL_RenderClear(renderer);
-  return 0;
-}
-
-int ScreenFlip() {
-  if (kit::detail::Renderer() == nullptr) return -1;
-  kit::detail::PresentBackBuffer();
-  ++presentedFrames;
-  kit::detail::WaitForNextFrame();
   return 0;
 }
 

@@ -4,7 +4,8 @@
 #include <map>
 #include <string>
 
-#include "kit/core.h"
+#include "kit/core/core_internal.h"
+#include "kit/draw2d/draw2d_internal.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // Reading back what was drawn, for tests and tools.
 #include <SDL2/SDL_image.h>
 
-#include "kit/core.h"
+#include "kit/draw2d/draw2d_internal.h"
+#include "kit/kit_control.h"
 
 namespace kit {
 

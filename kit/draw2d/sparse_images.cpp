@@ -2,7 +2,7 @@
 // 307,200 pixels of each, twelve times a frame, costs far more than the dots.
 // Such images are drawn by their opaque pixels alone, with the arithmetic that
 // SDL's blitter applies to an opaque pixel, so the frame comes out the same.
-#include "kit/core.h"
+#include "kit/draw2d/draw2d_internal.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/core.h"
+#include "kit/draw2d/draw2d_internal.h"
 
 namespace {
 

@@ -5,10 +5,12 @@
 #include <string>
 #include <unordered_map>
 
+#include "kit/core/core_internal.h"
+#include "kit/draw2d/draw2d_internal.h"
+#include "kit/draw3d/draw3d_internal.h"
 #include "kit/draw3d/model_mqo.h"
 #include "kit/draw3d/model_x.h"
 #include "kit/draw3d/render3d.h"
-#include "kit/internal.h"
 
 namespace kit::detail {
 namespace {
@@ -64,7 +66,9 @@ int AddModel(std::shared_ptr<const ModelMesh> mesh) {
 
 }  // namespace
 
-void ReleaseAllModels() { models.clear(); }
+void StartDrawing3d() { ResetCamera(); }
+
+void StopDrawing3d() { models.clear(); }
 
 }  // namespace kit::detail
 

@@ -28,6 +28,8 @@ struct Camera3D {
 // The default camera for a 640 x 480 target: (x, y, 0) lands on pixel (x, 480 - y).
 Camera3D DefaultCamera();
 const Camera3D& CurrentCamera();
+// The camera back to its default (at start-up and with each SetDrawScreen).
+void ResetCamera();
 
 struct FogSettings {
   bool enabled = false;

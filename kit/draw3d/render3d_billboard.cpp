@@ -1,7 +1,7 @@
 #include <cmath>
 
+#include "kit/draw2d/draw2d_internal.h"
 #include "kit/draw3d/render3d.h"
-#include "kit/internal.h"
 
 int DrawBillboard3D(VECTOR position, float cx, float cy, float size, float angle, int handle,
                     int transFlag, int turnFlag) {

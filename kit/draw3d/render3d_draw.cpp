@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/draw2d/draw2d_internal.h"
 #include "kit/draw3d/render3d.h"
-#include "kit/internal.h"
 
 namespace kit::detail {
 namespace {

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "kit/draw2d/draw2d_internal.h"
 #include "kit/draw3d/render3d.h"
-#include "kit/internal.h"
 
 namespace kit::detail {
 namespace {

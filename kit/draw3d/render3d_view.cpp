@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/draw2d/draw2d_internal.h"
 #include "kit/draw3d/render3d.h"
-#include "kit/internal.h"
 
 namespace kit::detail {
 namespace {
@@ -47,6 +47,12 @@ void ProjectToScreen(const Camera3D& view, const ViewPoint& point, double& scree
 }
 
 }  // namespace kit::detail
+
+// A new drawing target starts with the default camera, whether or not it can be drawn into.
+int SetDrawScreen(int screen) {
+  kit::detail::ResetCamera();
+  return kit::detail::SelectDrawScreen(screen);
+}
 
 int SetFogEnable(int flag) {
   kit::detail::fog.enabled = flag != 0;

@@ -7,8 +7,8 @@
 #include <array>
 #include <cstring>
 
+#include "kit/input/input_internal.h"
 #include "kit/input/keycodes.h"
-#include "kit/internal.h"
 #include "kit/kit_control.h"
 
 namespace kit::detail {

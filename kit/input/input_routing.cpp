@@ -1,5 +1,7 @@
 // The kit's input calls, answered by the installed input source.
-#include "kit/core.h"
+#include "kit/input/input_internal.h"
+#include "kit/kit.h"
+#include "kit/kit_control.h"
 
 namespace {
 

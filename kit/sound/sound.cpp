@@ -1,7 +1,5 @@
 // Sound: WAV and MP3 decoded into memory, each handle with its own play
 // buffers (one mixer channel each) used in turn, and a precise volume curve.
-#include "kit/sound/sound.h"
-
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
@@ -14,8 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "kit/internal.h"
+#include "kit/core/core_internal.h"
+#include "kit/kit.h"
 #include "kit/sound/sound_formats.h"
+#include "kit/sound/sound_internal.h"
 #include "kit/sound/sound_mp3.h"
 
 namespace kit::detail {

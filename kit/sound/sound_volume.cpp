@@ -2,7 +2,7 @@
 #include <cmath>
 #include <limits>
 
-#include "kit/sound/sound.h"
+#include "kit/sound/sound_internal.h"
 
 namespace kit::detail {
 

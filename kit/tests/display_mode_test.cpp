@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "kit/internal.h"
+#include "kit/input/input_internal.h"
 #include "kit/kit.h"
 #include "testsupport/headless_kit.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "kit/internal.h"
+#include "kit/input/input_internal.h"
 #include "kit/kit.h"
 #include "kit/kit_control.h"
 #include "testsupport/headless_kit.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kit/input/input_devices.h"
-#include "kit/internal.h"
+#include "kit/input/input_internal.h"
 #include "kit/kit.h"
 #include "kit/kit_control.h"
 #include "testsupport/headless_kit.h"

@@ -1,5 +1,3 @@
-#include "kit/sound/sound.h"
-
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -11,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "kit/internal.h"
 #include "kit/kit.h"
+#include "kit/sound/sound_internal.h"
 #include "sound_files.h"
 #include "testsupport/headless_kit.h"
 #include "testsupport/temp_directory.h"

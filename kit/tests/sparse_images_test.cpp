@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "kit/core.h"
+#include "kit/draw2d/draw2d_internal.h"
 #include "kit/kit.h"
 #include "kit/kit_control.h"
 #include "testsupport/headless_kit.h"

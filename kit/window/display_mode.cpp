@@ -1,6 +1,6 @@
 #include "kit/window/display_mode.h"
 
-#include "kit/core.h"
+#include "kit/window/window_internal.h"
 
 namespace kit::detail {
 namespace {

@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-#include "kit/core.h"
+#include "kit/kit.h"
 #include "kit/kit_control.h"
+#include "kit/window/window_internal.h"
 
 namespace {
 

@@ -1,12 +1,19 @@
 // Showing the back buffer in the window: scaled into the window's surface with
-// sharp pixels and its proportions kept, black around it.
-#include "kit/core.h"
+// sharp pixels and its proportions kept, black around it. ScreenFlip shows
+// each frame and waits for the next.
+#include <cstdint>
+
+#include "kit/draw2d/draw2d_internal.h"
+#include "kit/kit.h"
+#include "kit/kit_control.h"
 #include "kit/window/display_mode.h"
 #include "kit/window/letterbox.h"
+#include "kit/window/window_internal.h"
 
 namespace {
 
 SDL_Window* window = nullptr;
+int64_t presentedFrames = 0;
 
 // The window surface at the last present: a new surface or a new size (after
 // a resize) means the borders are drawn afresh.
@@ -124,3 +131,17 @@ void PresentBackBuffer() {
 }
 
 }  // namespace kit::detail
+
+namespace kit {
+
+int64_t PresentedFrameCount() { return presentedFrames; }
+
+}  // namespace kit
+
+int ScreenFlip() {
+  if (kit::detail::Renderer() == nullptr) return -1;
+  kit::detail::PresentBackBuffer();
+  ++presentedFrames;
+  kit::detail::WaitForNextFrame();
+  return 0;
+}

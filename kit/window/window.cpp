@@ -1,29 +1,23 @@
-// Start-up, shutdown and the message pump.
+// The window: its mode and title, its start-up and shutdown, and the events it receives.
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "kit/core.h"
-#include "kit/kit_control.h"
+#include "kit/input/input_internal.h"
 #include "kit/window/display_mode.h"
+#include "kit/window/window_internal.h"
 
 namespace {
 
-struct ProgramState {
+struct WindowState {
   bool windowed = true;
   std::string title = "Ferrow";
-  kit::StartOptions options;
-  bool started = false;
-  bool closing = false;
   bool paused = false;  // the window is minimised or has lost the focus
-  SDL_Surface* backBuffer = nullptr;
-  SDL_Renderer* renderer = nullptr;
 };
 
-ProgramState program;
+WindowState windowState;
 
 // SDL's own drivers that have no display to show a window on.
 bool VideoDriverIsHeadless() {
@@ -34,8 +28,8 @@ bool VideoDriverIsHeadless() {
 
 // Video when a display is there. A driver that was asked for by name and
 // cannot start is a failure; no display at all means running headless.
-bool StartVideo(bool& headless) {
-  if (program.options.headless) {
+bool StartVideo(bool headlessAsked, bool& headless) {
+  if (headlessAsked) {
     headless = true;
     return true;
   }
@@ -48,46 +42,22 @@ bool StartVideo(bool& headless) {
   return true;
 }
 
-bool MakeBackBuffer() {
-  program.backBuffer =
-      SDL_CreateRGBSurfaceWithFormat(0, ScreenWidth, ScreenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (program.backBuffer == nullptr) return false;
-  SDL_SetSurfaceBlendMode(program.backBuffer, SDL_BLENDMODE_NONE);
-  program.renderer = SDL_CreateSoftwareRenderer(program.backBuffer);
-  if (program.renderer == nullptr) return false;
-  SDL_SetRenderDrawColor(program.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(program.renderer);
-  return true;
-}
-
-void ReleaseBackBuffer() {
-  if (program.renderer != nullptr) SDL_DestroyRenderer(program.renderer);
-  if (program.backBuffer != nullptr) SDL_FreeSurface(program.backBuffer);
-  program.renderer = nullptr;
-  program.backBuffer = nullptr;
-}
-
 // Tracks whether the window can be seen, so that the game stands still while it cannot.
 void NoteWindowEvent(const SDL_Event& event) {
   if (event.type != SDL_WINDOWEVENT) return;
   switch (event.window.event) {
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      program.paused = true;
+      windowState.paused = true;
       break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_SHOWN:
-      program.paused = false;
+      windowState.paused = false;
       break;
     default:
       break;
   }
-}
-
-bool ReadCloseRequested() {
-  if (kit::detail::ActiveInputSource().ReadCloseRequested()) program.closing = true;
-  return program.closing;
 }
 
 void RouteEvent(const SDL_Event& event) {
@@ -97,95 +67,45 @@ void RouteEvent(const SDL_Event& event) {
   kit::detail::HandleInputEvent(event);
 }
 
+}  // namespace
+
+namespace kit::detail {
+
+bool StartWindow(bool headlessAsked) {
+  bool headless = false;
+  if (!StartVideo(headlessAsked, headless)) return false;
+  if (!headless && !OpenPresentation(windowState.title.c_str(), windowState.windowed)) {
+    return false;
+  }
+  windowState.paused = false;
+  return true;
+}
+
+void StopWindow() { ClosePresentation(); }
+
 void PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) RouteEvent(event);
 }
 
-}  // namespace
+bool WindowHidden() { return windowState.paused && Window() != nullptr; }
 
-namespace kit::detail {
-
-SDL_Renderer* Renderer() { return program.renderer; }
-SDL_Surface* BackBuffer() { return program.backBuffer; }
+void WaitForWindowEvent(int milliseconds) {
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, milliseconds) != 0) RouteEvent(event);
+}
 
 }  // namespace kit::detail
 
-namespace kit {
-
-void SetStartOptions(const StartOptions& options) { program.options = options; }
-
-}  // namespace kit
-
 int ChangeWindowMode(int windowed) {
-  program.windowed = windowed != FALSE;
+  windowState.windowed = windowed != FALSE;
   return 0;
 }
 
 int SetMainWindowText(const char* text) {
   if (text == nullptr) return -1;
-  program.title = text;
-  if (program.started) kit::detail::SetPresentationTitle(text);
+  windowState.title = text;
+  // Before start-up, and when headless, there is no window to retitle yet.
+  kit::detail::SetPresentationTitle(text);
   return 0;
-}
-
-int DxLib_Init() {
-  if (program.started) return 0;
-  if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return -1;
-  bool headless = false;
-  if (!StartVideo(headless)) {
-    SDL_Quit();
-    return -1;
-  }
-  if (!headless && !kit::detail::OpenPresentation(program.title.c_str(), program.windowed)) {
-    SDL_Quit();
-    return -1;
-  }
-  if (!MakeBackBuffer()) {
-    ReleaseBackBuffer();
-    kit::detail::ClosePresentation();
-    SDL_Quit();
-    return -1;
-  }
-  IMG_Init(IMG_INIT_PNG);
-  program.started = true;
-  program.closing = false;
-  program.paused = false;
-  kit::detail::ResetDrawState();
-  kit::detail::SetCurrentDrawScreen(DX_SCREEN_BACK);
-  kit::detail::OpenFont();
-  kit::detail::SeedRandomFromClockUnlessSet();
-  kit::detail::StartSound(program.options.silent);
-  kit::detail::StartInput();
-  kit::detail::ResetCamera();
-  kit::detail::RestartFrameClock();
-  return 0;
-}
-
-int DxLib_End() {
-  if (!program.started) return -1;
-  kit::detail::StopInput();
-  kit::detail::StopSound();
-  kit::detail::ReleaseAllModels();
-  kit::detail::CloseFont();
-  kit::detail::ReleaseAllImages();
-  ReleaseBackBuffer();
-  kit::detail::ClosePresentation();
-  IMG_Quit();
-  SDL_Quit();
-  program.started = false;
-  return 0;
-}
-
-int ProcessMessage() {
-  if (program.closing) return -1;
-  if (!program.started) return ReadCloseRequested() ? -1 : 0;
-  PumpEvents();
-  // While the window is minimised or in the background the game waits here.
-  while (program.paused && kit::detail::Window() != nullptr && !ReadCloseRequested()) {
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, 100) != 0) RouteEvent(event);
-    if (!program.paused) kit::detail::RestartFrameClock();
-  }
-  return ReadCloseRequested() ? -1 : 0;
 }

@@ -10,7 +10,7 @@
 #include "effects/power_items.h"
 #include "kit/kit.h"
 #include "kit/kit_control.h"
-#include "kit/sound/sound.h"
+#include "kit/sound/sound_internal.h"
 #include "player/shots.h"
 #include "rules/damage.h"
 #include "shell/resources.h"

@@ -1,9 +1,15 @@
-// The sound part's inner workings that the kit's tests look at. No SDL here.
+// What the sound part offers the rest of the kit: its start-up and shutdown,
+// and the inner workings that the kit's tests look at. No SDL here.
+// Nothing outside kit/ includes this, but tests.
 #pragma once
 
 #include <cstdint>
 
 namespace kit::detail {
+
+// Opens the sound device, or the silent output.
+void StartSound(bool silent);
+void StopSound();
 
 // The gain of a ChangeVolumeSoundMem level in decibels: 50 * log10(level / 255),
 // never below -100 dB, 0 dB from 255 up. Level 0 and below is silence (minus infinity).

@@ -1,4 +1,6 @@
-// What the kit's window, image, drawing and text files share with each other.
+// What the 2-D part offers the rest of the kit and shares among its own files:
+// the back buffer and the renderer that draws into it, image handles, the draw
+// state, and its start-up and shutdown. Nothing outside kit/ includes this.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -6,37 +8,25 @@
 #include <cstdint>
 #include <vector>
 
-#include "kit/internal.h"
 #include "kit/kit.h"
-#include "kit/kit_control.h"
 
 namespace kit::detail {
 
-// ---- The back buffer and the window (window.cpp, present.cpp) ----------
+// ---- Start-up and shutdown (back_buffer.cpp) ------------------------------
+
+// Makes the back buffer and its renderer, the draw state and the font; false
+// (with nothing left made) when the back buffer cannot be made.
+bool StartDrawing2d();
+// Releases every image, the font and the back buffer.
+void StopDrawing2d();
+
+// ---- The back buffer (back_buffer.cpp) -------------------------------------
 
 // The 640 x 480 ARGB8888 surface everything is drawn into. Null before start-up.
 SDL_Surface* BackBuffer();
-// Null when running headless.
-SDL_Window* Window();
-
-// Creates the window and whatever presenting needs; false when no window can be made.
-bool OpenPresentation(const char* title, bool windowed);
-void ClosePresentation();
-void SetPresentationTitle(const char* title);
-// Shows the back buffer in the window (nothing when headless).
-void PresentBackBuffer();
-
-// ---- Input (input_routing.cpp) ------------------------------------------
-
-// The source installed by kit::SetInputSource, or the devices.
-kit::InputSource& ActiveInputSource();
-
-// ---- Frame pacing (frame_pacing.cpp) -----------------------------------
-
-// Waits for the next 1/60 s deadline (at once when pacing is off).
-void WaitForNextFrame();
-void RestartFrameClock();
-bool FramePacingOn();
+// The renderer that draws into the current drawing target (back buffer or an
+// off-screen image). Null before DxLib_Init and after DxLib_End.
+SDL_Renderer* Renderer();
 
 // ---- Images (images.cpp) -----------------------------------------------
 
@@ -72,12 +62,19 @@ void ReleaseAllImages();
 // The draw screen selected by SetDrawScreen: DX_SCREEN_BACK or an image handle.
 int CurrentDrawScreen();
 void SetCurrentDrawScreen(int screen);
+// Points the renderer at the back buffer or at an off-screen image; -1 for a
+// handle that is no screen. The 2-D half of SetDrawScreen.
+int SelectDrawScreen(int screen);
 // The pixels of a texture as an ARGB8888 surface (the caller frees it), or null.
 SDL_Surface* ReadTexturePixels(SDL_Texture* texture, int width, int height);
 // The texture to draw for an image under the current blend mode and transparency flag.
 SDL_Texture* TextureToDraw(Image& image, bool useTransparency);
 // Drops what was derived from a screen's pixels when they may have changed.
 void ForgetCopiesIfChanged(Image& image);
+// The texture of an image handle, or null for an invalid handle.
+SDL_Texture* ImageTexture(int handle);
+// The image with its colours inverted (alpha kept), made once on first use.
+SDL_Texture* InvertedImageTexture(int handle);
 
 // ---- Sparse images (sparse_images.cpp) -----------------------------------
 
@@ -88,7 +85,21 @@ bool DrawSparseImage(Image& image, int x, int y, bool useTransparency);
 // For tests comparing both paths.
 void UseSparseDrawing(bool use);
 
-// ---- Drawing (draw_state.cpp) --------------------------------------------
+// ---- The draw state (draw_state.cpp) ---------------------------------------
+
+// The blend mode and parameter of SetDrawBlendMode, and the brightness of SetDrawBright.
+struct DrawState {
+  int blendMode = DX_BLENDMODE_NOBLEND;
+  int blendParam = 0;
+  int brightRed = 255;
+  int brightGreen = 255;
+  int brightBlue = 255;
+};
+const DrawState& CurrentDrawState();
+void ResetDrawState();
+
+// Prepares a texture for one drawing call under the current draw state.
+void ApplyDrawState(SDL_Texture* texture, bool useTransparency);
 
 // Colour of a primitive or text under the current blend mode and brightness.
 struct PrimitiveColour {
@@ -96,16 +107,10 @@ struct PrimitiveColour {
   SDL_BlendMode blend;
 };
 PrimitiveColour ColourToDraw(unsigned int colour);
-void ResetDrawState();
 
 // ---- Text (text.cpp) ------------------------------------------------------
 
 void OpenFont();
 void CloseFont();
-
-// ---- Chance (random.cpp) -----------------------------------------------
-
-// Seeds from the clock unless SRand has already set a seed.
-void SeedRandomFromClockUnlessSet();
 
 }  // namespace kit::detail

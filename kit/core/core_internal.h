@@ -1,0 +1,16 @@
+// What the kit's shared pieces, paths and chance, offer every part of the kit.
+// Nothing outside kit/ includes this.
+#pragma once
+
+#include <string>
+
+namespace kit::detail {
+
+// The game writes paths with a backslash between folder and file; this is
+// the same path with forward slashes, as the platform wants it.
+std::string PortablePath(const std::string& path);
+
+// Seeds from the clock unless SRand has already set a seed (DxLib_Init).
+void SeedRandomFromClockUnlessSet();
+
+}  // namespace kit::detail

@@ -1,0 +1,81 @@
+// The kit as a whole: DxLib_Init and DxLib_End start and stop each part in
+// turn, and ProcessMessage runs the message pump between frames.
+#include <SDL2/SDL.h>
+
+#include "kit/core/core_internal.h"
+#include "kit/draw2d/draw2d_internal.h"
+#include "kit/draw3d/draw3d_internal.h"
+#include "kit/input/input_internal.h"
+#include "kit/kit.h"
+#include "kit/kit_control.h"
+#include "kit/sound/sound_internal.h"
+#include "kit/window/window_internal.h"
+
+namespace {
+
+struct ProgramState {
+  kit::StartOptions options;
+  bool started = false;
+  bool closing = false;
+};
+
+ProgramState program;
+
+bool ReadCloseRequested() {
+  if (kit::detail::ActiveInputSource().ReadCloseRequested()) program.closing = true;
+  return program.closing;
+}
+
+}  // namespace
+
+namespace kit {
+
+void SetStartOptions(const StartOptions& options) { program.options = options; }
+
+}  // namespace kit
+
+int DxLib_Init() {
+  if (program.started) return 0;
+  if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return -1;
+  if (!kit::detail::StartWindow(program.options.headless)) {
+    SDL_Quit();
+    return -1;
+  }
+  if (!kit::detail::StartDrawing2d()) {
+    kit::detail::StopWindow();
+    SDL_Quit();
+    return -1;
+  }
+  program.started = true;
+  program.closing = false;
+  kit::detail::SeedRandomFromClockUnlessSet();
+  kit::detail::StartSound(program.options.silent);
+  kit::detail::StartInput();
+  kit::detail::StartDrawing3d();
+  kit::detail::RestartFrameClock();
+  return 0;
+}
+
+int DxLib_End() {
+  if (!program.started) return -1;
+  kit::detail::StopInput();
+  kit::detail::StopSound();
+  kit::detail::StopDrawing3d();
+  kit::detail::StopDrawing2d();
+  kit::detail::StopWindow();
+  SDL_Quit();
+  program.started = false;
+  return 0;
+}
+
+int ProcessMessage() {
+  if (program.closing) return -1;
+  if (!program.started) return ReadCloseRequested() ? -1 : 0;
+  kit::detail::PumpEvents();
+  // While the window is minimised or in the background the game waits here.
+  while (kit::detail::WindowHidden() && !ReadCloseRequested()) {
+    kit::detail::WaitForWindowEvent(100);
+    if (!kit::detail::WindowHidden()) kit::detail::RestartFrameClock();
+  }
+  return ReadCloseRequested() ? -1 : 0;
+}

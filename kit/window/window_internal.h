@@ -1,0 +1,42 @@
+// What the window part offers the rest of the kit and shares among its own
+// files: the window, showing the back buffer in it, the events it receives,
+// the frame clock, and its start-up and shutdown. Nothing outside kit/
+// includes this.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+namespace kit::detail {
+
+// ---- Start-up, shutdown and events (window.cpp) ----------------------------
+
+// Starts video and opens the window, unless headless is asked for or there is
+// no display; false when a window was asked for and cannot be made.
+bool StartWindow(bool headless);
+void StopWindow();
+// Hands every waiting event to the window, the display mode and the input.
+void PumpEvents();
+// The window is minimised or has lost the focus: the game stands still.
+bool WindowHidden();
+// Waits up to the given time for one event, and hands it on as PumpEvents does.
+void WaitForWindowEvent(int milliseconds);
+
+// ---- Presentation (present.cpp) ---------------------------------------------
+
+// Null when running headless.
+SDL_Window* Window();
+// Creates the window and whatever presenting needs; false when no window can be made.
+bool OpenPresentation(const char* title, bool windowed);
+void ClosePresentation();
+void SetPresentationTitle(const char* title);
+// Shows the back buffer in the window (nothing when headless).
+void PresentBackBuffer();
+
+// ---- Frame pacing (frame_pacing.cpp) -----------------------------------
+
+// Waits for the next 1/60 s deadline (at once when pacing is off).
+void WaitForNextFrame();
+void RestartFrameClock();
+bool FramePacingOn();
+
+}  // namespace kit::detail
