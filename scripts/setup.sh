@@ -11,6 +11,7 @@ packages=(
   libpng-dev libsndfile1-dev libmp3lame-dev
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick
+  dpkg-dev lintian appstream desktop-file-utils man-db
 )
 
 missing=()
@@ -28,4 +29,4 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+$sudo apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}" >/dev/null

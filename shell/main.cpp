@@ -1,16 +1,23 @@
 #include <cstdio>
 
 #include "shell/game.h"
+#include "shell/help_text.h"
 #include "shell/replay_run.h"
 #include "shell/run_options.h"
 
 int main(int argc, char* argv[]) {
   const auto options = ParseRunOptions(argc, argv);
   if (!options) {
-    std::fprintf(stderr, "%s\n", RunUsage);
+    std::fprintf(stderr, "%s\nTry 'ferrow --help' for more.\n", RunUsage);
     return 2;
   }
   switch (options->mode) {
+    case RunMode::Help:
+      std::fputs(HelpText, stdout);
+      return 0;
+    case RunMode::Version:
+      std::fputs(VersionText, stdout);
+      return 0;
     case RunMode::Record:
       return RecordGameToFile(options->file);
     case RunMode::Replay:

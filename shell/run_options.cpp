@@ -6,6 +6,11 @@ std::optional<RunOptions> ParseRunOptions(int argc, const char* const argv[]) {
   bool fastGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
+    if (argument == "--help" || argument == "-h" || argument == "--version") {
+      RunOptions printing;
+      printing.mode = argument == "--version" ? RunMode::Version : RunMode::Help;
+      return printing;
+    }
     if (argument == "--fast" && !fastGiven) {
       fastGiven = true;
       continue;

@@ -1,11 +1,12 @@
 // The command line: no arguments plays; --record FILE plays and records the
-// run; --replay FILE [--fast] plays a recorded run back.
+// run; --replay FILE [--fast] plays a recorded run back; --help and --version
+// print and end.
 #pragma once
 
 #include <optional>
 #include <string>
 
-enum class RunMode { Play, Record, Replay };
+enum class RunMode { Play, Record, Replay, Help, Version };
 
 struct RunOptions {
   RunMode mode = RunMode::Play;
@@ -16,4 +17,5 @@ struct RunOptions {
 // Empty when the arguments are not understood.
 std::optional<RunOptions> ParseRunOptions(int argc, const char* const argv[]);
 
-inline constexpr const char* RunUsage = "usage: ferrow [--record FILE | --replay FILE [--fast]]";
+inline constexpr const char* RunUsage =
+    "usage: ferrow [--record FILE | --replay FILE [--fast]] [--help] [--version]";

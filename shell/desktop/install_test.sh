@@ -44,9 +44,17 @@ done
 [ -f "$prefix/share/ferrow/img/player.png" ] || fail "img/player.png not installed"
 echo "game, launcher and $count assets installed"
 
-entry="$prefix/share/applications/ferrow.desktop"
-for line in "Type=Application" "Exec=ferrow" "Icon=ferrow"; do
+entry="$prefix/share/applications/io.github.ferrow.Ferrow.desktop"
+for line in "Type=Application" "Exec=ferrow" "Icon=ferrow" "Categories=Game;ArcadeGame;"; do
   grep -qx "$line" "$entry" || fail "desktop entry lacks $line"
+done
+for file in share/metainfo/io.github.ferrow.Ferrow.metainfo.xml share/man/man6/ferrow.6.gz \
+  share/doc/ferrow/copyright; do
+  [ -s "$prefix/$file" ] || fail "$file not installed"
+done
+# The Debian package's own layout and changelog stay out of a plain install.
+for file in games lib/games share/games share/doc/ferrow/changelog.Debian.gz; do
+  [ ! -e "$prefix/$file" ] || fail "$file installed"
 done
 
 # A PNG's width and height stand big-endian in bytes 16 to 23.
@@ -61,7 +69,7 @@ for size in 32 64 128 256; do
   [ "$(od -An -c -j1 -N3 "$icon" | tr -d ' ')" = PNG ] || fail "${size}x${size} icon is not a PNG"
   [ "$(png_size "$icon")" = "${size}x${size}" ] || fail "${size}x${size} icon is $(png_size "$icon")"
 done
-echo "desktop entry and icons installed"
+echo "desktop entry, metadata, manual page, copyright and icons installed"
 
 # ---- Runs through the launcher --------------------------------------------------
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Replay files that are missing, cut short or damaged end with a message on
 # stderr and exit code 1: no crash, no summary line. Unknown arguments end
-# with the usage line and exit code 2.
+# with the usage line and exit code 2; --help and --version print and end with 0.
 #   replay_faults_test.sh FERROW REPLAY
 set -u
 ferrow=$1
@@ -59,6 +59,31 @@ for arguments in "--bogus" "--fast" "--replay" "--record $work/x --fast" "--repl
     failures=$((failures + 1))
   else
     echo "ok   ferrow $arguments: usage, exit 2"
+  fi
+done
+
+# --help and --version: their text on stdout, nothing on stderr, exit code 0,
+# nothing played. The help names every option the game takes.
+for argument in --help -h --version; do
+  env -u DISPLAY -u WAYLAND_DISPLAY "$ferrow" "$argument" >"$work/out" 2>"$work/err"
+  code=$?
+  problem=""
+  [ "$code" -eq 0 ] || problem="exit $code"
+  [ -s "$work/err" ] && problem="$problem, stderr '$(cat "$work/err")'"
+  if [ "$argument" = --version ]; then
+    head -n 1 "$work/out" | grep -Eqx "ferrow [0-9]+\.[0-9]+\.[0-9]+" ||
+      problem="$problem, first line '$(head -n 1 "$work/out")'"
+  else
+    grep -q "^usage: ferrow" "$work/out" || problem="$problem, no usage line"
+    for option in --record --replay --fast --help --version; do
+      grep -q -- "$option" "$work/out" || problem="$problem, $option not named"
+    done
+  fi
+  if [ -n "$problem" ]; then
+    echo "FAIL ferrow $argument:$problem"
+    failures=$((failures + 1))
+  else
+    echo "ok   ferrow $argument: printed, exit 0"
   fi
 done
 

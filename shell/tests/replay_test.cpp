@@ -28,7 +28,7 @@ struct OptionsCase {
   bool fast;
 };
 
-TEST(RunOptions, ParsesTheThreeCommandsAndRejectsEverythingElse) {
+TEST(RunOptions, ParsesTheCommandsAndRejectsEverythingElse) {
   const OptionsCase cases[] = {
       {{}, true, RunMode::Play, "", false},
       {{"--record", "a.rp"}, true, RunMode::Record, "a.rp", false},
@@ -43,7 +43,12 @@ TEST(RunOptions, ParsesTheThreeCommandsAndRejectsEverythingElse) {
       {{"--replay", "a", "--replay", "b"}, false, RunMode::Play, "", false},
       {{"--replay", "a", "--record", "b"}, false, RunMode::Play, "", false},
       {{"--replay", "a", "--fast", "--fast"}, false, RunMode::Play, "", false},
-      {{"--help"}, false, RunMode::Play, "", false},
+      {{"--help"}, true, RunMode::Help, "", false},
+      {{"-h"}, true, RunMode::Help, "", false},
+      {{"--version"}, true, RunMode::Version, "", false},
+      {{"--replay", "b.rp", "--help"}, true, RunMode::Help, "", false},
+      {{"--replay", "--help"}, true, RunMode::Replay, "--help", false},
+      {{"--bogus", "--help"}, false, RunMode::Play, "", false},
       {{"game.rp"}, false, RunMode::Play, "", false},
   };
   for (const OptionsCase& c : cases) {
