@@ -52,10 +52,10 @@ done
 
 # Only what a player needs, in the paths of the Debian games policy.
 (cd "$root" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort) >"$work/files"
-unexpected=$(grep -Ev '^usr/games/ferrow$|^usr/lib/games/ferrow/ferrow$|^usr/share/games/ferrow/(img|model|snd|bgm)/[^/]+\.(png|x|mqo|wav|mp3)$|^usr/share/applications/io\.github\.ferrow\.Ferrow\.desktop$|^usr/share/metainfo/io\.github\.ferrow\.Ferrow\.metainfo\.xml$|^usr/share/icons/hicolor/[0-9]+x[0-9]+/apps/ferrow\.png$|^usr/share/man/man6/ferrow\.6\.gz$|^usr/share/doc/ferrow/(copyright|changelog\.Debian\.gz)$' "$work/files")
+unexpected=$(grep -Ev '^usr/games/ferrow$|^usr/lib/games/ferrow/ferrow$|^usr/share/games/ferrow/(img|model|snd|bgm)/[^/]+\.(png|x|mqo|wav|mp3)$|^usr/share/applications/io\.github\.ferrow\.Ferrow\.desktop$|^usr/share/metainfo/io\.github\.ferrow\.Ferrow\.metainfo\.xml$|^usr/share/icons/hicolor/[0-9]+x[0-9]+/apps/ferrow\.png$|^usr/share/man/man6/ferrow\.6\.gz$|^usr/share/doc/ferrow/(copyright|changelog\.Debian\.gz)$|^usr/share/lintian/overrides/ferrow$' "$work/files")
 [ -z "$unexpected" ] || fail "files a player does not need: $unexpected"
 for needed in usr/games/ferrow usr/lib/games/ferrow/ferrow usr/share/games/ferrow/img/player.png \
-  usr/share/games/ferrow/bgm/bgm.mp3 usr/share/man/man6/ferrow.6.gz \
+  usr/share/games/ferrow/bgm/RIDING_BEAT.mp3 usr/share/man/man6/ferrow.6.gz \
   usr/share/doc/ferrow/copyright usr/share/doc/ferrow/changelog.Debian.gz \
   usr/share/icons/hicolor/32x32/apps/ferrow.png usr/share/icons/hicolor/256x256/apps/ferrow.png; do
   grep -qx "$needed" "$work/files" || fail "$needed is not in the package"
@@ -66,7 +66,7 @@ echo "$(wc -l <"$work/files") files, $assets of them assets, all where Debian wa
 
 # ---- Checked as Debian would ----------------------------------------------------
 
-lintian --fail-on error,warning --no-tag-display-limit "$package" >"$work/lintian.log" 2>&1
+lintian --fail-on error,warning --tag-display-limit 0 "$package" >"$work/lintian.log" 2>&1
 code=$?
 grep -v "running with root privileges" "$work/lintian.log"
 [ "$code" -eq 0 ] || fail "lintian found errors or warnings"
