@@ -69,6 +69,7 @@ for size in 32 64 128 256; do
   [ "$(od -An -c -j1 -N3 "$icon" | tr -d ' ')" = PNG ] || fail "${size}x${size} icon is not a PNG"
   [ "$(png_size "$icon")" = "${size}x${size}" ] || fail "${size}x${size} icon is $(png_size "$icon")"
 done
+grep -q "<svg " "$prefix/share/icons/hicolor/scalable/apps/ferrow.svg" || fail "no scalable icon"
 echo "desktop entry, metadata, manual page, copyright and icons installed"
 
 # ---- Runs through the launcher --------------------------------------------------

@@ -1,9 +1,13 @@
 // Makes the desktop icon from the ship's own sprite: the pod on a dark tile
-// with a few stars, drawn once at 32 x 32 and enlarged by whole pixels.
-//   ferrow_make_icon <ship sprite .txt> <folder>   writes <folder>/<N>x<N>/ferrow.png
+// with a few stars, drawn once at 32 x 32 and enlarged by whole pixels, and
+// the same pixels as squares of a scalable picture for every other size.
+//   ferrow_make_icon <ship sprite .txt> <folder>
+// writes <folder>/<N>x<N>/ferrow.png and <folder>/scalable/ferrow.svg.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "assets/generator/image.h"
@@ -55,6 +59,39 @@ assetgen::Image DrawTile(const assetgen::Image& ship) {
   return tile;
 }
 
+// One square per pixel, a row's neighbours of one colour joined into one
+// rectangle; crisp edges keep the pixels sharp at any size.
+void WriteSvg(const assetgen::Image& tile, const std::filesystem::path& path) {
+  std::ofstream out(path);
+  out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << tile.width << "\" height=\""
+      << tile.height << "\" viewBox=\"0 0 " << tile.width << ' ' << tile.height
+      << "\" shape-rendering=\"crispEdges\">\n";
+  for (int y = 0; y < tile.height; ++y) {
+    for (int x = 0; x < tile.width;) {
+      const assetgen::Rgba colour = assetgen::PixelAt(tile, x, y);
+      int run = 1;
+      while (x + run < tile.width) {
+        const assetgen::Rgba next = assetgen::PixelAt(tile, x + run, y);
+        if (next.r != colour.r || next.g != colour.g || next.b != colour.b || next.a != colour.a)
+          break;
+        ++run;
+      }
+      if (colour.a != 0) {
+        char fill[8];
+        std::snprintf(fill, sizeof fill, "#%02x%02x%02x", colour.r, colour.g, colour.b);
+        out << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << run
+            << "\" height=\"1\" fill=\"" << fill << '"';
+        if (colour.a != 255) out << " fill-opacity=\"" << colour.a / 255.0 << '"';
+        out << "/>\n";
+      }
+      x += run;
+    }
+  }
+  out << "</svg>\n";
+  out.flush();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,6 +111,9 @@ int main(int argc, char** argv) {
       std::filesystem::create_directories(folder);
       assetgen::WritePng(icon, folder / "ferrow.png");
     }
+    const auto scalable = std::filesystem::path(argv[2]) / "scalable";
+    std::filesystem::create_directories(scalable);
+    WriteSvg(tile, scalable / "ferrow.svg");
   } catch (const std::exception& error) {
     std::fprintf(stderr, "ferrow icon: %s\n", error.what());
     return 1;
