@@ -33,7 +33,7 @@ void SetInputSource(InputSource* source);
 DINPUT_JOYSTATE EmptyJoypadState();
 
 // With pacing off, ScreenFlip and WaitTimer return at once.
-void SetFramePacing(bool paced);
+void SetFramePacing(bool on);
 
 // Start-up options; set them before DxLib_Init.
 struct StartOptions {

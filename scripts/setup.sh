@@ -9,7 +9,7 @@ packages=(
   libassimp-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libsndfile1-dev libmp3lame-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xdotool imagemagick
   dpkg-dev lintian appstream desktop-file-utils man-db
 )

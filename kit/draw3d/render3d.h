@@ -42,7 +42,7 @@ struct FogSettings {
 const FogSettings& CurrentFog();
 // How far a point at view depth z has faded into the fog: 0 up to the start,
 // 1 from the end on, linear between.
-double FogAmount(const FogSettings& fog, double depth);
+double FogAmount(const FogSettings& settings, double depth);
 
 // A point in view space (the eye at the origin) with its texture coordinate.
 struct ViewPoint {
@@ -53,7 +53,7 @@ struct ViewPoint {
   float v = 0;
 };
 
-void ProjectToScreen(const Camera3D& camera, const ViewPoint& point, double& screenX,
+void ProjectToScreen(const Camera3D& view, const ViewPoint& point, double& screenX,
                      double& screenY);
 
 // The most corners ClipToView can return for a triangle.

@@ -106,7 +106,7 @@ TEST_F(ImagesTest, BrokenFilesGiveNoHandle) {
   ASSERT_GT(bytes.size(), 40u);
   std::ofstream("truncated.png", std::ios::binary).write(bytes.data(), 40);
   std::ofstream("garbage.png", std::ios::binary) << "this is not a picture at all";
-  std::ofstream("empty.png", std::ios::binary);
+  std::ofstream("empty.png", std::ios::binary).close();
 
   EXPECT_EQ(LoadGraph("missing.png"), -1);
   EXPECT_EQ(LoadGraph("truncated.png"), -1);
