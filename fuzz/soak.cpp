@@ -100,7 +100,7 @@ bool ParseOptions(int argc, char** argv, SoakOptions& options) {
 fs::path MakePlayDirectory(const fs::path& gameDir) {
   std::string pattern = (fs::temp_directory_path() / "ferrow-soak-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) return {};
-  const fs::path made = pattern;
+  fs::path made = pattern;
   for (const char* folder : {"img", "model", "snd", "bgm"}) {
     std::error_code error;
     fs::create_directory_symlink(gameDir / folder, made / folder, error);
