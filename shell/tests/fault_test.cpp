@@ -344,6 +344,8 @@ struct SaveFault {
   bool rewritten;                 // whether the game over could save its table
 };
 
+void PrintTo(const SaveFault& fault, std::ostream* out) { *out << fault.name; }
+
 class ScoreSaveTest : public FaultTest, public ::testing::WithParamInterface<SaveFault> {};
 
 TEST_P(ScoreSaveTest, LastGoodFileSurvives) {
@@ -374,8 +376,10 @@ std::string NewScoreFileName() { return "score.ini." + std::to_string(::getpid()
 INSTANTIATE_TEST_SUITE_P(
     Faults, ScoreSaveTest,
     ::testing::Values(
-        // Every write past the first few bytes fails, as on a full disk.
-        SaveFault{"DiskFull", [](const PlayDirectory&) {}, [] { testsupport::LimitFileSize(16); },
+        // Every write past the first 64 bytes of a file fails, as on a full
+        // disk: the run's report line (captured in a file) fits, the table
+        // of ten scores does not.
+        SaveFault{"DiskFull", [](const PlayDirectory&) {}, [] { testsupport::LimitFileSize(64); },
                   false},
         // Half-written files left by crashes, one under the very name this
         // game would take: left alone, and the save still goes through.
