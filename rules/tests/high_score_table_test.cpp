@@ -166,14 +166,19 @@ void PlayersScoreFile(const char* path, mode_t mode) {
   fs::permissions(path, fs::perms(mode));
 }
 
+// What else holds for a set-up; most need none of it.
+struct SetUpConditions {
+  bool inPlace = false;  // the file keeps its inode
+  bool readOnlyFolder = false;
+  bool someoneElsesFile = false;  // score.ini stays root's
+  off_t fileSizeLimit = 0;        // none when 0
+};
+
 struct PlayerSetUp {
   const char* name;
   std::function<void()> prepare;  // in the game folder; then all is given to the player
   const char* savedIn;            // where the new table lands, "" for nowhere
-  bool inPlace = false;           // the file keeps its inode
-  bool readOnlyFolder = false;
-  bool someoneElsesFile = false;  // score.ini stays root's
-  off_t fileSizeLimit = 0;        // none when 0
+  SetUpConditions when = {};
 };
 
 void PrintTo(const PlayerSetUp& c, std::ostream* out) { *out << c.name; }
@@ -181,8 +186,10 @@ void PrintTo(const PlayerSetUp& c, std::ostream* out) { *out << c.name; }
 const PlayerSetUp PlayerSetUps[] = {
     {"UnreadableMode000", [] { PlayersScoreFile("score.ini", 0000); }, ""},
     {"ReadOnlyMode444", [] { PlayersScoreFile("score.ini", 0444); }, ""},
-    {"WritableInAReadOnlyFolder", [] { PlayersScoreFile("score.ini", 0644); }, "score.ini", true,
-     true},
+    {"WritableInAReadOnlyFolder",
+     [] { PlayersScoreFile("score.ini", 0644); },
+     "score.ini",
+     {.inPlace = true, .readOnlyFolder = true}},
     {"LinkToASyncedFolder",
      [] {
        fs::create_directory("synced");
@@ -191,15 +198,18 @@ const PlayerSetUp PlayerSetUps[] = {
      },
      "synced/score.ini"},
     {"PrivateMode600", [] { PlayersScoreFile("score.ini", 0600); }, "score.ini"},
-    {"SomeoneElsesWritableFile", [] { PlayersScoreFile("score.ini", 0666); }, "score.ini", true,
-     false, true},
+    {"SomeoneElsesWritableFile",
+     [] { PlayersScoreFile("score.ini", 0666); },
+     "score.ini",
+     {.inPlace = true, .someoneElsesFile = true}},
     {"HardLinked",
      [] {
        PlayersScoreFile("score.ini", 0644);
        fs::create_hard_link("score.ini", "scores-backup.ini");
      },
-     "score.ini", true},
-    {"DiskFull", [] { PlayersScoreFile("score.ini", 0644); }, "", false, false, false, 16},
+     "score.ini",
+     {.inPlace = true}},
+    {"DiskFull", [] { PlayersScoreFile("score.ini", 0644); }, "", {.fileSizeLimit = 16}},
 };
 
 class ScoreFileAsThePlayerSetItUp : public ::testing::TestWithParam<PlayerSetUp> {
@@ -209,7 +219,8 @@ class ScoreFileAsThePlayerSetItUp : public ::testing::TestWithParam<PlayerSetUp>
 
 TEST_P(ScoreFileAsThePlayerSetItUp, GameOverSavesOnlyWhereAPlainWriteCould) {
   const PlayerSetUp& c = GetParam();
-  if (c.someoneElsesFile && ::geteuid() != 0) {
+  const SetUpConditions& when = c.when;
+  if (when.someoneElsesFile && ::geteuid() != 0) {
     GTEST_SKIP() << "only root can give a file to someone else; CI runs as root";
   }
   c.prepare();
@@ -217,13 +228,13 @@ TEST_P(ScoreFileAsThePlayerSetItUp, GameOverSavesOnlyWhereAPlainWriteCould) {
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory.path())) {
     testsupport::GiveToOrdinaryUser(entry.path());
   }
-  if (c.someoneElsesFile) ::lchown("score.ini", 0, 0);
-  if (c.readOnlyFolder) fs::permissions(directory.path(), fs::perms(0555));
+  if (when.someoneElsesFile) ::lchown("score.ini", 0, 0);
+  if (when.readOnlyFolder) fs::permissions(directory.path(), fs::perms(0555));
   const testsupport::FolderSnapshot before = testsupport::SnapshotFolder(directory.path());
 
   const int result = testsupport::RunAsOrdinaryUser([&] {
     ::umask(022);
-    if (c.fileSizeLimit > 0) testsupport::LimitFileSize(c.fileSizeLimit);
+    if (when.fileSizeLimit > 0) testsupport::LimitFileSize(when.fileSizeLimit);
     HighScoreTable table;
     table.Load();
     table.Add(4000);
@@ -238,7 +249,7 @@ TEST_P(ScoreFileAsThePlayerSetItUp, GameOverSavesOnlyWhereAPlainWriteCould) {
   testsupport::ExpectSameFolder(
       after, savedIn.empty()
                  ? before
-                 : testsupport::SavedIn(before, after, savedIn, ScoresAfterTheRun, c.inPlace));
+                 : testsupport::SavedIn(before, after, savedIn, ScoresAfterTheRun, when.inPlace));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ScoreFileAsThePlayerSetItUp, ::testing::ValuesIn(PlayerSetUps),

@@ -39,18 +39,24 @@ void GiveEverythingToThePlayer(const fs::path& folder) {
 
 constexpr int Crashed = -SIGXFSZ;
 
-struct SaveCase {
-  const char* name;
-  // Run in the test's folder as the test's own user; then every entry is
-  // given to the player.
-  std::function<void()> prepare;
-  const char* savedIn;   // the file that takes the text, "" for none in the folder
-  int result;            // what SaveTextFile returns, or Crashed
+// What else holds for a case; most need none of it.
+struct SaveConditions {
   bool inPlace = false;  // the file keeps its inode
   bool readOnlyFolder = false;
   bool someoneElsesFile = false;  // savedIn stays root's
   off_t fileSizeLimit = 0;        // none when 0
   bool crashAtLimit = false;
+  bool longName = false;  // the file is renamed to a name of 250 characters
+};
+
+struct SaveCase {
+  const char* name;
+  // Run in the test's folder as the test's own user; then every entry is
+  // given to the player.
+  std::function<void()> prepare;
+  const char* savedIn;  // the file that takes the text, "" for none in the folder
+  int result;           // what SaveTextFile returns, or Crashed
+  SaveConditions when = {};
 };
 
 const char* const SavePath = "game/settings.ini";
@@ -71,9 +77,12 @@ const SaveCase SaveCases[] = {
     {"ReadOnlyFileIsLeftAlone", [] { OldFile(SavePath, 0444); }, "", -1},
     {"UnreadableFileIsLeftAlone", [] { OldFile(SavePath, 0000); }, "", -1},
     {"WriteOnlyFileIsLeftAlone", [] { OldFile(SavePath, 0200); }, "", -1},
-    {"WritableFileInAReadOnlyFolderIsWrittenInPlace", [] { OldFile(SavePath); },
-     "game/settings.ini", 0, true, true},
-    {"NoFileInAReadOnlyFolderMakesNothing", [] {}, "", -1, false, true},
+    {"WritableFileInAReadOnlyFolderIsWrittenInPlace",
+     [] { OldFile(SavePath); },
+     "game/settings.ini",
+     0,
+     {.inPlace = true, .readOnlyFolder = true}},
+    {"NoFileInAReadOnlyFolderMakesNothing", [] {}, "", -1, {.readOnlyFolder = true}},
     {"RelativeLinkToAnotherFolder",
      [] {
        OldFile("synced/settings.ini");
@@ -102,24 +111,37 @@ const SaveCase SaveCases[] = {
        fs::create_symlink("../synced/settings.ini", SavePath);
        fs::permissions("synced", fs::perms(0555));
      },
-     "synced/settings.ini", 0, true},
+     "synced/settings.ini",
+     0,
+     {.inPlace = true}},
     {"HardLinkedFileIsWrittenThrough",
      [] {
        OldFile(SavePath);
        fs::create_hard_link(SavePath, "synced/backup.ini");
      },
-     "game/settings.ini", 0, true},
-    {"SomeoneElsesWritableFileIsWrittenInPlace", [] { OldFile(SavePath, 0666); },
-     "game/settings.ini", 0, true, false, true},
+     "game/settings.ini",
+     0,
+     {.inPlace = true}},
+    {"SomeoneElsesWritableFileIsWrittenInPlace",
+     [] { OldFile(SavePath, 0666); },
+     "game/settings.ini",
+     0,
+     {.inPlace = true, .someoneElsesFile = true}},
     {"DirectoryInTheWayIsLeftAlone", [] { fs::create_directory(SavePath); }, "", -1},
     // The folder could take a new file, but not one named after this long a
     // name: that is no reason to give up the safety of a new file.
-    {"NoNewFileForAnotherReasonMeansNoSave", [] { OldFile("game/settings.ini"); }, "", -1},
-    {"FullDiskLeavesTheOldFile", [] { OldFile(SavePath); }, "", -1, false, false, false, 8},
-    {"FullDiskInPlaceLeavesTheOldFile", [] { OldFile(SavePath); }, "", -1, false, true, false,
-     static_cast<off_t>(OldText.size())},
-    {"CrashMidSaveLeavesTheOldFile", [] { OldFile(SavePath); }, "", Crashed, false, false, false, 8,
-     true},
+    {"NoNewFileForAnotherReasonMeansNoSave", [] { OldFile(SavePath); }, "", -1, {.longName = true}},
+    {"FullDiskLeavesTheOldFile", [] { OldFile(SavePath); }, "", -1, {.fileSizeLimit = 8}},
+    {"FullDiskInPlaceLeavesTheOldFile",
+     [] { OldFile(SavePath); },
+     "",
+     -1,
+     {.readOnlyFolder = true, .fileSizeLimit = static_cast<off_t>(OldText.size())}},
+    {"CrashMidSaveLeavesTheOldFile",
+     [] { OldFile(SavePath); },
+     "",
+     Crashed,
+     {.fileSizeLimit = 8, .crashAtLimit = true}},
 };
 
 // A name one short of the longest a folder takes.
@@ -132,23 +154,23 @@ class SaveTextFileTest : public ::testing::TestWithParam<SaveCase> {
 
 TEST_P(SaveTextFileTest, SavesOnlyWhatIsTheGamesToSave) {
   const SaveCase& c = GetParam();
-  if (c.someoneElsesFile && ::geteuid() != 0) {
+  const SaveConditions& when = c.when;
+  if (when.someoneElsesFile && ::geteuid() != 0) {
     GTEST_SKIP() << "only root can give a file to someone else; CI runs as root";
   }
-  const bool longName = std::string(c.name) == "NoNewFileForAnotherReasonMeansNoSave";
-  const std::string path = longName ? LongName() : SavePath;
+  const std::string path = when.longName ? LongName() : SavePath;
   fs::create_directory("game");
   fs::create_directory("synced");
   c.prepare();
-  if (longName) fs::rename(SavePath, path);
+  if (when.longName) fs::rename(SavePath, path);
   GiveEverythingToThePlayer(directory.path());
-  if (c.someoneElsesFile) ::lchown(c.savedIn, 0, 0);
-  if (c.readOnlyFolder) fs::permissions("game", fs::perms(0555));
+  if (when.someoneElsesFile) ::lchown(c.savedIn, 0, 0);
+  if (when.readOnlyFolder) fs::permissions("game", fs::perms(0555));
   const FolderSnapshot before = testsupport::SnapshotFolder(directory.path());
 
   const int result = testsupport::RunAsOrdinaryUser([&] {
     ::umask(022);
-    if (c.fileSizeLimit > 0) testsupport::LimitFileSize(c.fileSizeLimit, c.crashAtLimit);
+    if (when.fileSizeLimit > 0) testsupport::LimitFileSize(when.fileSizeLimit, when.crashAtLimit);
     return SaveTextFile(path.c_str(), NewText) == 0 ? 0 : 1;
   });
   fs::permissions("game", fs::perms(0755));
@@ -163,15 +185,15 @@ TEST_P(SaveTextFileTest, SavesOnlyWhatIsTheGamesToSave) {
     for (auto it = after.begin(); it != after.end();) {
       const bool leftover = it->first.starts_with("game/settings.ini.") &&
                             it->first.ends_with(".tmp") &&
-                            it->second.bytes.size() <= static_cast<size_t>(c.fileSizeLimit);
+                            it->second.bytes.size() <= static_cast<size_t>(when.fileSizeLimit);
       it = leftover ? after.erase(it) : std::next(it);
     }
   }
   const std::string savedIn = c.savedIn;
   if (!savedIn.empty())
-    expected = testsupport::SavedIn(expected, after, savedIn, NewText, c.inPlace);
+    expected = testsupport::SavedIn(expected, after, savedIn, NewText, when.inPlace);
   testsupport::ExpectSameFolder(after, expected);
-  if (!c.inPlace && !savedIn.empty() && before.count(savedIn) != 0) {
+  if (!when.inPlace && !savedIn.empty() && before.count(savedIn) != 0) {
     EXPECT_NE(after[savedIn].inode, before.at(savedIn).inode) << "not saved through a new file";
   }
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
