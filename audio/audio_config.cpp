@@ -4,7 +4,6 @@
 #include <istream>
 #include <sstream>
 
-#include "audio/audio_setup.h"
 #include "kit/kit.h"
 
 namespace {

@@ -12,5 +12,4 @@ extern int32_t breakSound;
 extern int32_t musicTrack;
 
 void SetupAudio();
-void WriteDefaultAudioConfig();
 void LoadSoundEffects(int seLevel);

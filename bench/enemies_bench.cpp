@@ -8,7 +8,7 @@
 
 #include "enemies/difficulty.h"
 #include "enemies/enemy.h"
-#include "enemies/wave_script.h"
+#include "enemies/progress.h"
 #include "kit/kit.h"
 #include "player/ship.h"
 
@@ -32,7 +32,7 @@ std::vector<Enemy> CrowdedScene(int bulletsInFlight) {
     scene.push_back(MakeEnemy(Cruiser, -96.0, 80.0 * i, 0.0, 10));
   }
   for (int i = 0; i < bulletsInFlight; ++i) {
-    Enemy bullet = MakeEnemy(Bullet, (i * 37) % 640, (i * 53) % 480, 0.0, 5);
+    Enemy bullet = MakeEnemy(Bullet, (i * 37) % ScreenWidth, (i * 53) % ScreenHeight, 0.0, 5);
     bullet.vx = (i % 7) - 3.0;
     bullet.vy = (i % 5) - 2.0;
     scene.push_back(bullet);
@@ -42,7 +42,7 @@ std::vector<Enemy> CrowdedScene(int bulletsInFlight) {
 
 void BM_UpdateEnemiesCrowdedLevel(benchmark::State& state) {
   PlayerShip ship = InitialShip();
-  Progress progress{559, 121};
+  Progress progress{559, WaveInPlayTimer};
   playerShip = &ship;
   gameProgress = &progress;
   const std::vector<Enemy> scene = CrowdedScene(static_cast<int>(state.range(0)));

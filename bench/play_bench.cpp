@@ -67,7 +67,7 @@ void FillCollisionScene(int ships, int shots) {
         std::make_unique<Enemy>(Enemy{x, y, 0.0, 0.0, Cruiser, true, 0.0, 0, 1000000, false}));
   }
   for (int i = 0; i < shots; ++i) {
-    SpawnShot((i * 97) % 640, (i * 89) % 480, 0.1 * i);
+    SpawnShot((i * 97) % ScreenWidth, (i * 89) % ScreenHeight, 0.1 * i);
   }
 }
 

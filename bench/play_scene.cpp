@@ -5,24 +5,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <numbers>
 
-#include "audio/audio_setup.h"
-#include "controls/key_config.h"
-#include "controls/sampling.h"
 #include "effects/explosions.h"
 #include "effects/power_items.h"
 #include "enemies/difficulty.h"
 #include "enemies/enemy.h"
-#include "enemies/enemy_drawing.h"
 #include "kit/kit.h"
 #include "kit/kit_control.h"
 #include "player/shots.h"
-#include "rules/collisions.h"
 #include "rules/damage.h"
-#include "rules/hud.h"
-#include "rules/level_banner.h"
-#include "shell/pause.h"
-#include "shell/resources.h"
+#include "shell/screens.h"
 
 namespace bench {
 
@@ -35,8 +28,8 @@ void AddEnemy(int32_t kind, double x, double y, double heading, int32_t frameTim
 }
 
 void AddBullet(int i, int phase) {
-  const double x = (i * 37 + phase) % 640;
-  const double y = (i * 53 + phase) % 480;
+  const double x = (i * 37 + phase) % ScreenWidth;
+  const double y = (i * 53 + phase) % ScreenHeight;
   Enemy bullet{x, y, (i % 7) - 3.0, (i % 5) - 2.5, Bullet, true, 0.0, 5, 1, false};
   enemyList.push_back(std::make_unique<Enemy>(bullet));
 }
@@ -58,19 +51,19 @@ void ClearLists() {
   powerItemList.clear();
 }
 
-void BuildCalm(PlayInstances& play) {
-  play.progress = Progress{1, 121};
-  play.ship.power = 1;
+void BuildCalm(GameInstances& game) {
+  game.progress = Progress{1, WaveInPlayTimer};
+  game.ship.power = 1;
   const int period = EnemyFirePeriod();
   AddEnemy(Gunner, 240.0, 120.0, 1.2, period / 3);
   AddEnemy(Gunner, 400.0, 110.0, 1.9, period / 3 + 7);
   for (int i = 0; i < 6; ++i) AddBullet(i, 11);
-  for (int i = 0; i < 10; ++i) SpawnShot(play.ship.x + 24.0 * 3 * i, play.ship.y, 0.0);
+  for (int i = 0; i < 10; ++i) SpawnShot(game.ship.x + 24.0 * 3 * i, game.ship.y, 0.0);
 }
 
-void BuildHeaviest(PlayInstances& play) {
-  play.progress = Progress{559, 121};
-  play.ship.power = 3;
+void BuildHeaviest(GameInstances& game) {
+  game.progress = Progress{559, WaveInPlayTimer};
+  game.ship.power = 3;
   const int period = EnemyFirePeriod();
   // The Bursters and Spiders of the patterns that hold most of them, each on
   // its firing frame: a Burster's ring at 75, a Spider's single shot at 80.
@@ -80,10 +73,10 @@ void BuildHeaviest(PlayInstances& play) {
   }
   AddEnemy(Gunner, 320.0, 60.0, 1.5, period / 2);
   AddEnemy(Gunner, 320.0, 420.0, -1.5, period / 2);
-  AddEnemy(Cruiser, 500.0, 240.0, 3.14, 10);
+  AddEnemy(Cruiser, 500.0, 240.0, std::numbers::pi, 10);
   AddEnemy(Chaser, 300.0, 200.0, 0.0, 10, 3);
   for (int i = 0; i < 400; ++i) AddBullet(i, 3);
-  AddShotFans(play.ship, 10);
+  AddShotFans(game.ship, 10);
   // Explosions at every stage of their animation.
   for (int i = 0; i < 12; ++i) {
     SpawnExplosion(80.0 + 45.0 * i, 300.0 + 10.0 * (i % 3), 1.0 + 0.25 * (i % 4));
@@ -104,22 +97,12 @@ PlayInstances& StartPlay() {
     kit::SetFramePacing(false);
     if (DxLib_Init() != 0) std::abort();
     SetDrawScreen(DX_SCREEN_BACK);
-    LoadResources();
-    SetupAudio();
     auto* made = new PlayInstances;
     made->input.padConnected = false;
     made->input.keys[KEY_INPUT_RIGHT] = 1;
     made->input.keys[KEY_INPUT_D] = 1;
     kit::SetInputSource(&made->input);
-    controlState = &made->controls;
-    LoadKeyConfig(made->controls);
-    SetUseDirectInputFlag(made->controls.useDirectInput ? TRUE : FALSE);
-    made->ship = InitialShip();
-    playerShip = &made->ship;
-    made->progress = Progress{1, 0};
-    gameProgress = &made->progress;
-    InitStarfield(made->stars);
-    made->highScores.FillDefaults();
+    PrepareGame(made->game);
     return made;
   }();
   return *play;
@@ -128,51 +111,23 @@ PlayInstances& StartPlay() {
 void BuildScene(PlayInstances& play, SceneKind kind) {
   ClearLists();
   SRand(559);
-  play.ship = InitialShip();
-  play.ship.x = 100.0f;
-  play.ship.y = 240.0f;
-  play.controls.pauseHeld = 0;
+  GameInstances& game = play.game;
+  game.ship = InitialShip();
+  game.ship.x = 100.0f;
+  game.ship.y = 240.0f;
+  game.controls.pauseHeld = 0;
   score = 12345;
   if (kind == SceneKind::Calm) {
-    BuildCalm(play);
+    BuildCalm(game);
   } else {
-    BuildHeaviest(play);
+    BuildHeaviest(game);
   }
 }
 
-void RunPlayStep(PlayInstances& play) {
-  SampleControls(play.controls);
-  RunWaveScript(play.progress);
-  SteerShip(play.ship);
-  UpdateEnemies();
-  MoveShots();
-  MovePowerItems();
-  CheckShotHits();
-  CheckShipHits();
-  CheckItemPickups();
-}
+void RunPlayStep(PlayInstances& play) { UpdatePlay(play.game); }
 
-void RunWholeFrame(PlayInstances& play) {
-  ClearDrawScreen();
-  StepStarfield(play.stars);
-  RunPlayStep(play);
-  StepShip(play.ship);
-  DrawEnemies();
-  DrawExplosions();
-  DrawShots();
-  DrawPowerItems();
-  DrawLevelBanner(play.progress);
-  DrawScoreText(play.highScores);
-  CheckPause(play.controls);
-  ScreenFlip();
-}
+void RunWholeFrame(PlayInstances& play) { RunFrame(play.game); }
 
-void RunStartScreenFrame(PlayInstances& play) {
-  ClearDrawScreen();
-  StepStarfield(play.stars);
-  DrawRotaGraph(320, 160, 15.0, 0.0, titleImage, TRUE, FALSE);
-  DrawRotaGraph(320, 360, 2.0, 0.0, pressAnyKeyImage, TRUE, FALSE);
-  ScreenFlip();
-}
+void RunStartScreenFrame(PlayInstances& play) { DrawStartFrame(play.game.stars, true); }
 
 }  // namespace bench

@@ -1,30 +1,22 @@
-// A frame of play set up the way RunGame sets it up, for benchmarks and tools:
-// the headless kit with the game's images and sounds loaded, the program's
-// single instances published, and the entity lists filled with a chosen scene.
+// A frame of play started the way the game starts it, for benchmarks and tools:
+// the headless kit, the shell's own preparation of play (images, sounds, key
+// bindings, the published single instances), and the entity lists filled with
+// a chosen scene. Frames are the shell's own.
 #pragma once
 
-#include "backdrop/starfield.h"
-#include "controls/control_state.h"
-#include "enemies/wave_script.h"
-#include "player/ship.h"
-#include "rules/high_score_table.h"
+#include "shell/game.h"
 #include "testsupport/scripted_input.h"
 
 namespace bench {
 
-// The program's single instances, as RunGame owns them.
 struct PlayInstances {
-  ControlState controls{};
-  PlayerShip ship{};
-  Progress progress{};
-  StarLayers stars{};
-  HighScoreTable highScores;
+  GameInstances game;
   // Held keys: the ship aims right and drifts.
   testsupport::ScriptedInput input;
 };
 
-// Starts the headless, silent, unpaced kit in the game directory (once),
-// loads the images, models and sounds, and publishes the single instances.
+// Starts the headless, silent, unpaced kit in the game directory (once) and
+// prepares play as the game's start-up does, without its screens.
 PlayInstances& StartPlay();
 
 enum class SceneKind {
@@ -40,8 +32,7 @@ enum class SceneKind {
 // same seed every time.
 void BuildScene(PlayInstances& play, SceneKind kind);
 
-// The update half of a frame, in frame-loop order: controls, wave script,
-// ship, enemies, shots, items, the three collision passes.
+// The update half of a frame, as the frame loop runs it.
 void RunPlayStep(PlayInstances& play);
 // A whole frame of the frame loop, drawing and presenting included.
 void RunWholeFrame(PlayInstances& play);

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "audio/audio_setup.h"
-#include "enemies/wave_script.h"
+#include "enemies/progress.h"
 #include "kit/kit.h"
 #include "kit/kit_control.h"
 #include "player/ship.h"

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+ControlState* controlState = nullptr;
+
 namespace {
 
 constexpr int32_t FullDeflection = 1000;

@@ -3,7 +3,16 @@
 #include <memory>
 
 #include "kit/kit.h"
-#include "shell/resources.h"
+
+EntityList<Explosion> explosionList;
+
+int32_t explosionFrames[ExplosionFrameCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+void LoadExplosionFrames() {
+  LoadDivGraph("img\\explode.png", ExplosionFrameCount, 8, 4, 80, 80, explosionFrames, FALSE);
+}
 
 void SpawnExplosion(double x, double y, double scale) {
   auto explosion = std::make_unique<Explosion>();

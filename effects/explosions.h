@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/entity_list.h"
+#include "world/entity_list.h"
 
 struct Explosion {
   double x;
@@ -16,6 +16,10 @@ struct Explosion {
 inline constexpr int ExplosionFrameCount = 29;
 
 extern EntityList<Explosion> explosionList;
+
+// The animation's images, cut from one picture at start-up.
+extern int32_t explosionFrames[ExplosionFrameCount];
+void LoadExplosionFrames();
 
 void SpawnExplosion(double x, double y, double scale);
 void DrawExplosions();

@@ -3,7 +3,13 @@
 #include <memory>
 
 #include "kit/kit.h"
-#include "shell/resources.h"
+#include "world/play_area.h"
+
+EntityList<PowerItem> powerItemList;
+
+int32_t powerItemImage = -1;
+
+void LoadPowerItemImage() { powerItemImage = LoadGraph("img\\shot_power.png", FALSE); }
 
 void SpawnPowerItem(double x, double y, double vx, double vy) {
   auto item = std::make_unique<PowerItem>();
@@ -22,7 +28,8 @@ void MovePowerItems() {
       item.x += item.vx;
       item.y += item.vy;
       // Unlike enemy bullets, an item standing exactly on a bound is gone.
-      if (item.x <= -100.0 || item.x >= 740.0 || item.y <= -100.0 || item.y >= 580.0) {
+      if (item.x <= -FlightMargin || item.x >= ScreenWidth + FlightMargin ||
+          item.y <= -FlightMargin || item.y >= ScreenHeight + FlightMargin) {
         item.alive = false;
       }
     }

@@ -1,7 +1,9 @@
 // Power items: pickups that widen the ship's fire.
 #pragma once
 
-#include "shell/entity_list.h"
+#include <cstdint>
+
+#include "world/entity_list.h"
 
 struct PowerItem {
   bool alive;
@@ -12,6 +14,9 @@ struct PowerItem {
 };
 
 extern EntityList<PowerItem> powerItemList;
+
+extern int32_t powerItemImage;
+void LoadPowerItemImage();
 
 void SpawnPowerItem(double x, double y, double vx, double vy);
 void MovePowerItems();

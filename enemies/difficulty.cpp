@@ -1,10 +1,9 @@
 #include "enemies/difficulty.h"
 
 #include <cmath>
-#include <memory>
 
 #include "enemies/enemy.h"
-#include "enemies/wave_script.h"
+#include "enemies/progress.h"
 #include "kit/kit.h"
 
 // 0 at level 1, sqrt(2) - 1 at level 101, rising ever more slowly toward 1.
@@ -26,16 +25,7 @@ void SpawnEnemyBullet(double x, double y, double heading, double speed) {
   int draw = GetRand(100);
   // The spread only ever turns a bullet clockwise, by up to half the difficulty.
   double turned = heading + draw * (difficulty - difficulty * 0.5) / 100.0;
-  auto bullet = std::make_unique<Enemy>();
-  bullet->x = x;
-  bullet->y = y;
-  bullet->vx = std::cos(turned) * speed;
-  bullet->vy = std::sin(turned) * speed;
-  bullet->kind = Bullet;
-  bullet->alive = true;
-  bullet->heading = turned;
-  bullet->frameTimer = 0;
-  bullet->hp = 1;
-  bullet->hitFlash = false;
-  enemyList.push_back(std::move(bullet));
+  Enemy& bullet = SpawnEnemy(Bullet, x, y, turned);
+  bullet.vx = std::cos(turned) * speed;
+  bullet.vy = std::sin(turned) * speed;
 }

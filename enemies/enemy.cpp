@@ -2,6 +2,8 @@
 
 #include <memory>
 
+EntityList<Enemy> enemyList;
+
 int32_t EnemyFullHp(int32_t kind) {
   switch (kind) {
     case Gunner:
@@ -41,7 +43,7 @@ int EnemyHitRadius(const Enemy& enemy) {
   }
 }
 
-void SpawnEnemy(int32_t kind, double x, double y, double heading) {
+Enemy& SpawnEnemy(int32_t kind, double x, double y, double heading) {
   auto enemy = std::make_unique<Enemy>();
   enemy->x = x;
   enemy->y = y;
@@ -53,7 +55,9 @@ void SpawnEnemy(int32_t kind, double x, double y, double heading) {
   enemy->frameTimer = 0;
   enemy->hp = EnemyFullHp(kind);
   enemy->hitFlash = false;
+  Enemy& made = *enemy;
   enemyList.push_back(std::move(enemy));
+  return made;
 }
 
 void UpdateEnemies() {
@@ -68,3 +72,5 @@ void UpdateEnemies() {
     }
   }
 }
+
+void ClearEnemies() { enemyList.clear(); }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/entity_list.h"
+#include "world/entity_list.h"
 
 enum EnemyKind : int32_t {
   Gunner = 0,
@@ -13,6 +13,7 @@ enum EnemyKind : int32_t {
   Bullet = 4,
   Spider = 5,
 };
+inline constexpr int32_t EnemyKindCount = 6;
 
 struct Enemy {
   double x;
@@ -34,6 +35,8 @@ extern EntityList<Enemy> enemyList;
 int32_t EnemyFullHp(int32_t kind);
 int EnemyHitRadius(const Enemy& enemy);
 
-void SpawnEnemy(int32_t kind, double x, double y, double heading);
+// Appends a new record of the kind, at rest, with its full hit points.
+Enemy& SpawnEnemy(int32_t kind, double x, double y, double heading);
 void UpdateEnemies();
 void UpdateEnemy(Enemy& enemy);
+void ClearEnemies();

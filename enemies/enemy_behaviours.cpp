@@ -1,14 +1,15 @@
 // What each kind of enemy does in one frame.
 #include <cmath>
+#include <numbers>
 
 #include "enemies/difficulty.h"
 #include "enemies/enemy.h"
 #include "player/ship.h"
+#include "world/play_area.h"
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
-constexpr double QuarterPi = 0.7853981633974483;
+constexpr double QuarterPi = std::numbers::pi / 4;
 constexpr double TurnStep = 0.1;
 constexpr double ChaserAcceleration = 1.0 / 6.0;
 
@@ -92,7 +93,7 @@ void UpdateBurster(Enemy& enemy) {
     double speed = EnemyBulletSpeed();
     int count = RingSize();
     for (int i = 0; i < count; ++i) {
-      SpawnEnemyBullet(enemy.x, enemy.y, i * Pi * 2.0 / count + enemy.heading, speed);
+      SpawnEnemyBullet(enemy.x, enemy.y, i * std::numbers::pi * 2.0 / count + enemy.heading, speed);
     }
   }
   enemy.x += enemy.vx;
@@ -102,7 +103,8 @@ void UpdateBurster(Enemy& enemy) {
 void UpdateCruiser(Enemy& enemy) {
   enemy.x = enemy.x + std::cos(enemy.heading) * 2.5;
   enemy.y = enemy.y + std::sin(enemy.heading) * 2.5;
-  if (enemy.x < -96.0 || enemy.x > 736.0 || enemy.y < -96.0 || enemy.y > 576.0) {
+  if (enemy.x < -EntryMargin || enemy.x > ScreenWidth + EntryMargin || enemy.y < -EntryMargin ||
+      enemy.y > ScreenHeight + EntryMargin) {
     enemy.alive = false;
   }
 }
@@ -110,7 +112,8 @@ void UpdateCruiser(Enemy& enemy) {
 void UpdateBullet(Enemy& enemy) {
   enemy.x += enemy.vx;
   enemy.y += enemy.vy;
-  if (enemy.x < -100.0 || enemy.x > 740.0 || enemy.y < -100.0 || enemy.y > 580.0) {
+  if (enemy.x < -FlightMargin || enemy.x > ScreenWidth + FlightMargin || enemy.y < -FlightMargin ||
+      enemy.y > ScreenHeight + FlightMargin) {
     enemy.alive = false;
   }
 }

@@ -1,7 +1,17 @@
 #include "enemies/enemy_drawing.h"
 
 #include "kit/kit.h"
-#include "shell/resources.h"
+
+int32_t enemyImages[EnemyKindCount] = {-1, -1, -1, -1, -1, -1};
+
+void LoadEnemyImages() {
+  enemyImages[Gunner] = LoadGraph("img\\enemy_00.png", FALSE);
+  enemyImages[Chaser] = LoadGraph("img\\enemy_01.png", FALSE);
+  enemyImages[Burster] = LoadGraph("img\\enemy_02.png", FALSE);
+  enemyImages[Cruiser] = LoadGraph("img\\enemy_03.png", FALSE);
+  enemyImages[Spider] = LoadGraph("img\\spider.png", FALSE);
+  enemyImages[Bullet] = LoadGraph("img\\bullet.png", FALSE);
+}
 
 namespace {
 
@@ -12,7 +22,7 @@ constexpr int RestingBright = 254;
 int DrawEnemyPicture(const Enemy& enemy) {
   int x = static_cast<int>(enemy.x);
   int y = static_cast<int>(enemy.y);
-  int image = (enemy.kind >= 0 && enemy.kind < 6) ? enemyImages[enemy.kind] : -1;
+  int image = (enemy.kind >= 0 && enemy.kind < EnemyKindCount) ? enemyImages[enemy.kind] : -1;
   switch (enemy.kind) {
     case Gunner:
     case Spider:

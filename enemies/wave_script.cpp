@@ -1,9 +1,13 @@
 #include "enemies/wave_script.h"
 
 #include <array>
+#include <numbers>
 #include <span>
 
 #include "enemies/enemy.h"
+#include "world/play_area.h"
+
+Progress* gameProgress = nullptr;
 
 namespace {
 
@@ -92,20 +96,17 @@ constexpr std::array<std::span<const WaveSpawn>, 25> WavePatterns = {
     Pattern14, Pattern15, Pattern16, Pattern17, Pattern18, Pattern19, Pattern20,
     Pattern21, Pattern22, Pattern23, Pattern24};
 
-constexpr int32_t WaveDueTimer = 120;
-constexpr int32_t WaveInPlayTimer = 121;
-
 }  // namespace
 
 void RunWaveScript(Progress& progress) {
-  if (progress.timer == WaveDueTimer) {
+  if (progress.timer == LevelOpeningFrames) {
     for (const WaveSpawn& spawn : WavePatterns[progress.level % 25]) {
       SpawnAtEdge(spawn.kind, spawn.edge, spawn.position);
     }
     progress.timer = WaveInPlayTimer;
   }
   // The level ends only when every ship and every bullet of the wave is gone.
-  if (progress.timer > WaveDueTimer && enemyList.empty()) {
+  if (progress.timer > LevelOpeningFrames && enemyList.empty()) {
     progress.level += 1;
     progress.timer = 0;
   }
@@ -114,20 +115,18 @@ void RunWaveScript(Progress& progress) {
 void SpawnAtEdge(int32_t kind, int32_t edge, double position) {
   switch (edge) {
     case EdgeTop:
-      SpawnEnemy(kind, position, -96.0, 1.5707963267948966);
+      SpawnEnemy(kind, position, -EntryMargin, std::numbers::pi / 2);
       break;
     case EdgeBottom:
-      SpawnEnemy(kind, position, 576.0, 4.71238898038469);
+      SpawnEnemy(kind, position, ScreenHeight + EntryMargin, 3 * std::numbers::pi / 2);
       break;
     case EdgeLeft:
-      SpawnEnemy(kind, -96.0, position, 0.0);
+      SpawnEnemy(kind, -EntryMargin, position, 0.0);
       break;
     case EdgeRight:
-      SpawnEnemy(kind, 736.0, position, 3.141592653589793);
+      SpawnEnemy(kind, ScreenWidth + EntryMargin, position, std::numbers::pi);
       break;
     default:
       break;
   }
 }
-
-void ClearEnemies() { enemyList.clear(); }

@@ -7,16 +7,18 @@
 #include "controls/control_state.h"
 #include "effects/explosions.h"
 #include "kit/kit.h"
+#include "player/player_assets.h"
 #include "player/shots.h"
 #include "rules/hud.h"
-#include "shell/resources.h"
+
+PlayerShip* playerShip = nullptr;
 
 namespace {
 
 constexpr float MarginLeft = 32.0f;
-constexpr float MarginRight = 608.0f;
+constexpr float MarginRight = ScreenWidth - 32.0f;
 constexpr float MarginTop = 32.0f;
-constexpr float MarginBottom = 448.0f;
+constexpr float MarginBottom = ScreenHeight - 32.0f;
 
 constexpr int32_t InvulnerableFrames = 100;
 constexpr int32_t DyingFrames = 200;
@@ -45,7 +47,8 @@ void DrawShip(const PlayerShip& ship, int shakeX, int shakeY) {
                 shipImage, TRUE, FALSE);
 
   const VECTOR position =
-      VGet(ship.x + static_cast<float>(shakeX), 480.0f - ship.y - static_cast<float>(shakeY), 0.0f);
+      VGet(ship.x + static_cast<float>(shakeX),
+           static_cast<float>(ScreenHeight) - ship.y - static_cast<float>(shakeY), 0.0f);
   const float spin = static_cast<float>(ship.frameCount) / 30.0f;
   MV1SetPosition(shipModel, position);
   MV1SetPosition(shipModelHalf, position);
@@ -61,8 +64,8 @@ void DrawShip(const PlayerShip& ship, int shakeX, int shakeY) {
 PlayerShip InitialShip() {
   const float up = static_cast<float>(-std::numbers::pi / 2.0);
   return PlayerShip{
-      .x = 320.0f,
-      .y = 240.0f,
+      .x = ScreenWidth / 2.0f,
+      .y = ScreenHeight / 2.0f,
       .aimHeading = up,
       .moveHeading = up,
       .frameCount = 0,
@@ -107,7 +110,7 @@ void StepShip(PlayerShip& ship) {
       if (ship.frameCount == GameOverFrames) {
         ship.life = LifeRunFinished;
       }
-      DrawRotaGraph(320, 240, 2.0, 0.0, gameOverImage, TRUE, FALSE);
+      DrawRotaGraph(ScreenWidth / 2, ScreenHeight / 2, 2.0, 0.0, gameOverImage, TRUE, FALSE);
       return;
     }
     DrawShip(ship, shakeX, shakeY);

@@ -7,7 +7,10 @@
 #include "audio/audio_setup.h"
 #include "controls/control_state.h"
 #include "kit/kit.h"
-#include "shell/resources.h"
+#include "player/player_assets.h"
+#include "world/play_area.h"
+
+EntityList<Shot> shotList;
 
 namespace {
 
@@ -16,9 +19,10 @@ constexpr double ShotSpeed = 24.0;
 constexpr double TwinOffset = 16.0;
 constexpr double FanSpread = 0.25;
 
-// The screen with a 100-pixel margin; a shot exactly on a bound stays.
+// A shot exactly on a bound stays.
 bool OutsideShotArea(const Shot& shot) {
-  return shot.x < -100.0 || shot.x > 740.0 || shot.y < -100.0 || shot.y > 580.0;
+  return shot.x < -FlightMargin || shot.x > ScreenWidth + FlightMargin || shot.y < -FlightMargin ||
+         shot.y > ScreenHeight + FlightMargin;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "player/ship.h"
-#include "shell/entity_list.h"
+#include "world/entity_list.h"
 
 struct Shot {
   double x;

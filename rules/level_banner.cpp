@@ -13,11 +13,11 @@ std::string LevelBannerText(int32_t level) {
 void DrawLevelBanner(Progress& progress) {
   // The banner is also the clock of the level's opening: the wave script
   // releases the wave once this count has reached its end.
-  if (progress.timer >= LevelBannerFrames) {
+  if (progress.timer >= LevelOpeningFrames) {
     return;
   }
   const std::string text = LevelBannerText(progress.level);
   const int width = GetDrawStringWidth(text.c_str(), static_cast<int>(text.size()), FALSE);
   progress.timer += 1;
-  DrawFormatString(320 - width / 2, 232, GetColor(255, 255, 255), text.c_str());
+  DrawFormatString(ScreenWidth / 2 - width / 2, 232, GetColor(255, 255, 255), text.c_str());
 }

@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "enemies/wave_script.h"
-
-inline constexpr int32_t LevelBannerFrames = 120;
+#include "enemies/progress.h"
 
 void DrawLevelBanner(Progress& progress);
 

@@ -24,15 +24,6 @@
 
 namespace {
 
-// The program's single instances, alive for one run of RunGame.
-struct GameInstances {
-  ControlState controls{};
-  PlayerShip ship{};
-  Progress progress{};
-  StarLayers stars{};
-  HighScoreTable highScores;
-};
-
 void PrepareControls(ControlState& controls) {
   controlState = &controls;
   controls.moveX = 0;
@@ -49,10 +40,26 @@ void StartNewLevelOne(Progress& progress) {
   progress.timer = 0;
 }
 
-// Everything between a started kit and the first frame of play.
-void StartUp(GameInstances& game) {
-  SetDrawScreen(DX_SCREEN_BACK);
-  ShowLogo();
+// After a lost run: record its score, wait at the start screen, then set up a
+// fresh run. The ship keeps its fire power and headings; shots and explosions
+// still on screen run out by themselves.
+void RestartAfterLostRun(GameInstances& game) {
+  game.highScores.Add(score);
+  game.highScores.Save();
+  ShowStartScreen(game.stars);
+  game.ship.x = ScreenWidth / 2.0f;
+  game.ship.life = 3;
+  game.ship.invulnTimer = 0;
+  game.ship.y = ScreenHeight / 2.0f;
+  StartNewLevelOne(game.progress);
+  ClearEnemies();
+  ClearPowerItems();
+  score = 0;
+}
+
+}  // namespace
+
+void PrepareGame(GameInstances& game) {
   LoadResources();
   SetupAudio();
   PrepareControls(game.controls);
@@ -62,30 +69,17 @@ void StartUp(GameInstances& game) {
   gameProgress = &game.progress;
   InitStarfield(game.stars);
   game.highScores.Load();
+}
+
+void StartGame(GameInstances& game) {
+  SetDrawScreen(DX_SCREEN_BACK);
+  ShowLogo();
+  PrepareGame(game);
   ShowTitle();
   ShowStartScreen(game.stars);
 }
 
-// After a lost run: record its score, wait at the start screen, then set up a
-// fresh run. The ship keeps its fire power and headings; shots and explosions
-// still on screen run out by themselves.
-void RestartAfterLostRun(GameInstances& game) {
-  game.highScores.Add(score);
-  game.highScores.Save();
-  ShowStartScreen(game.stars);
-  game.ship.x = 320.0f;
-  game.ship.life = 3;
-  game.ship.invulnTimer = 0;
-  game.ship.y = 240.0f;
-  StartNewLevelOne(game.progress);
-  ClearEnemies();
-  ClearPowerItems();
-  score = 0;
-}
-
-void RunFrame(GameInstances& game) {
-  ClearDrawScreen();
-  StepStarfield(game.stars);
+void UpdatePlay(GameInstances& game) {
   SampleControls(game.controls);
   RunWaveScript(game.progress);
   SteerShip(game.ship);
@@ -95,6 +89,12 @@ void RunFrame(GameInstances& game) {
   CheckShotHits();
   CheckShipHits();
   CheckItemPickups();
+}
+
+void RunFrame(GameInstances& game) {
+  ClearDrawScreen();
+  StepStarfield(game.stars);
+  UpdatePlay(game);
   if (game.ship.life == LifeRunFinished) RestartAfterLostRun(game);
   StepShip(game.ship);
   DrawEnemies();
@@ -107,13 +107,11 @@ void RunFrame(GameInstances& game) {
   ScreenFlip();
 }
 
-void Unpublish() {
+void UnpublishGame() {
   controlState = nullptr;
   playerShip = nullptr;
   gameProgress = nullptr;
 }
-
-}  // namespace
 
 int RunGame(const std::function<void()>& afterLoop) {
   ChangeWindowMode(TRUE);
@@ -121,11 +119,11 @@ int RunGame(const std::function<void()>& afterLoop) {
   if (DxLib_Init() == -1) return -1;
 
   GameInstances game;
-  StartUp(game);
+  StartGame(game);
   while (ProcessMessage() == 0) RunFrame(game);
   if (afterLoop) afterLoop();
 
   DxLib_End();
-  Unpublish();
+  UnpublishGame();
   return 0;
 }

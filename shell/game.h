@@ -3,6 +3,38 @@
 
 #include <functional>
 
+#include "backdrop/starfield.h"
+#include "controls/control_state.h"
+#include "enemies/progress.h"
+#include "player/ship.h"
+#include "rules/high_score_table.h"
+
+// The program's single instances, alive for one run of RunGame and published
+// to the subsystems through their global pointers.
+struct GameInstances {
+  ControlState controls{};
+  PlayerShip ship{};
+  Progress progress{};
+  StarLayers stars{};
+  HighScoreTable highScores;
+};
+
+// Everything between a started kit and the first frame of play: the logo,
+// PrepareGame, the title and the start screen.
+void StartGame(GameInstances& game);
+// The part of start-up that readies play without showing a screen: images,
+// models, audio, the key bindings, the ship, the progress record, the stars and
+// the best scores; the control record, ship and progress record are published.
+// Benchmarks and tools that go straight to play call it on a started kit.
+void PrepareGame(GameInstances& game);
+// One pass of the frame loop, presenting the frame.
+void RunFrame(GameInstances& game);
+// The update half of a frame, as RunFrame runs it: controls, wave script,
+// ship, enemies, shots, items and the three collision passes.
+void UpdatePlay(GameInstances& game);
+// Withdraws the published pointers.
+void UnpublishGame();
+
 // Starts the kit, shows the opening screens, plays until the window is closed
 // and shuts the kit down. Returns the process exit code: -1 when the kit
 // cannot start, 0 after a normal shutdown. Whoever wants a reproducible run

@@ -1,6 +1,6 @@
 #include "kit/kit.h"
 #include "shell/screens.h"
-#include "shell/skip_test.h"
+#include "shell/skip_arming.h"
 
 namespace {
 

@@ -10,9 +10,9 @@ constexpr int PollMilliseconds = 10;
 
 void DrawPauseOverlay() {
   SetDrawBlendMode(DX_BLENDMODE_ALPHA, 128);
-  DrawBox(0, 0, 640, 480, GetColor(0, 0, 0), TRUE);
+  DrawBox(0, 0, ScreenWidth, ScreenHeight, GetColor(0, 0, 0), TRUE);
   SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
-  DrawRotaGraph(320, 240, 2.0, 0.0, pauseImage, TRUE, FALSE);
+  DrawRotaGraph(ScreenWidth / 2, ScreenHeight / 2, 2.0, 0.0, pauseImage, TRUE, FALSE);
   ScreenFlip();
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "enemies/wave_script.h"
+#include "enemies/progress.h"
 #include "player/ship.h"
 
 // FNV-1a over the fields; a missing ship or progress counts as a marker.

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "enemies/wave_script.h"
+#include "enemies/progress.h"
 #include "player/ship.h"
 #include "rules/damage.h"
 #include "shell/game.h"

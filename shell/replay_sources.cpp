@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "enemies/wave_script.h"
+#include "enemies/progress.h"
 #include "player/ship.h"
 #include "shell/play_checksum.h"
 

@@ -6,3 +6,5 @@
 void ShowLogo();
 void ShowTitle();
 void ShowStartScreen(StarLayers& stars);
+// One frame of the start screen, the prompt shown or not.
+void DrawStartFrame(StarLayers& stars, bool withPrompt);

@@ -6,15 +6,15 @@ namespace {
 
 constexpr int BlinkFrames = 100;
 
+}  // namespace
+
 void DrawStartFrame(StarLayers& stars, bool withPrompt) {
   ClearDrawScreen();
   StepStarfield(stars);
-  DrawRotaGraph(320, 160, 15.0, 0.0, titleImage, TRUE, FALSE);
-  if (withPrompt) DrawRotaGraph(320, 360, 2.0, 0.0, pressAnyKeyImage, TRUE, FALSE);
+  DrawRotaGraph(ScreenWidth / 2, 160, 15.0, 0.0, titleImage, TRUE, FALSE);
+  if (withPrompt) DrawRotaGraph(ScreenWidth / 2, 360, 2.0, 0.0, pressAnyKeyImage, TRUE, FALSE);
   ScreenFlip();
 }
-
-}  // namespace
 
 void ShowStartScreen(StarLayers& stars) {
   // A key still down from before must be let go first, so it cannot start the run.

@@ -5,7 +5,6 @@
 
 #include "kit/kit.h"
 #include "kit/kit_control.h"
-#include "shell/resources.h"
 #include "testsupport/headless_kit.h"
 
 namespace {

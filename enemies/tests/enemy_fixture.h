@@ -8,11 +8,10 @@
 
 #include "enemies/enemy.h"
 #include "enemies/enemy_drawing.h"
-#include "enemies/wave_script.h"
+#include "enemies/progress.h"
 #include "kit/kit.h"
 #include "kit/kit_control.h"
 #include "player/ship.h"
-#include "shell/resources.h"
 #include "testsupport/headless_kit.h"
 
 // A fully opaque picture of one colour.
@@ -32,7 +31,7 @@ class EnemyFixture : public testsupport::HeadlessKitTest {
     testsupport::HeadlessKitTest::SetUp();
     SRand(20261216);
     ship = PlayerShip{320.0f, 240.0f, -1.5707963705062866f, -1.5707963705062866f, 0, 3, 0, 1};
-    progress = Progress{1, 121};
+    progress = Progress{1, WaveInPlayTimer};
     playerShip = &ship;
     gameProgress = &progress;
     for (int kind = 0; kind < 6; ++kind) {

@@ -44,13 +44,13 @@ class WaveScriptTest : public EnemyFixture {
   void PlayLevelFrame() {
     RunWaveScript(progress);
     PlayFrame();
-    if (progress.timer < 120) progress.timer += 1;
+    if (progress.timer < LevelOpeningFrames) progress.timer += 1;
   }
 
   // The wave that a level opens with.
   std::vector<Placed> WaveOfLevel(int32_t level) {
     enemyList.clear();
-    Progress opening{level, 120};
+    Progress opening{level, LevelOpeningFrames};
     RunWaveScript(opening);
     EXPECT_EQ(opening.timer, 121);
     EXPECT_EQ(opening.level, level);
@@ -147,7 +147,7 @@ TEST_F(WaveScriptTest, DestroyedEnemyCountsUntilAPassHasFreedIt) {
   enemyList.front()->alive = false;
   RunWaveScript(progress);
   EXPECT_EQ(progress.level, 1);
-  EXPECT_EQ(progress.timer, 121);
+  EXPECT_EQ(progress.timer, WaveInPlayTimer);
   DrawEnemies();
   EXPECT_TRUE(enemyList.empty());
   RunWaveScript(progress);
@@ -160,7 +160,7 @@ TEST_F(WaveScriptTest, DestroyedEnemyCountsUntilAPassHasFreedIt) {
 }
 
 TEST_F(WaveScriptTest, CruisersOfPattern24CrossAndLeaveThenTheLevelAdvances) {
-  progress = Progress{24, 120};
+  progress = Progress{24, LevelOpeningFrames};
   std::vector<size_t> counts;  // enemies left after each frame
   for (int frame = 1; frame <= 340; ++frame) {
     RunWaveScript(progress);
@@ -180,7 +180,7 @@ TEST_F(WaveScriptTest, CruisersOfPattern24CrossAndLeaveThenTheLevelAdvances) {
 }
 
 TEST_F(WaveScriptTest, ClearEnemiesEmptiesTheListMidWave) {
-  progress = Progress{7, 120};
+  progress = Progress{7, LevelOpeningFrames};
   RunWaveScript(progress);
   SpawnEnemyBullet(320.0, 240.0, 0.0, 5.0);
   enemyList.front()->alive = false;

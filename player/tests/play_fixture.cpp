@@ -8,12 +8,13 @@
 #include "audio/audio_setup.h"
 #include "effects/explosions.h"
 #include "effects/power_items.h"
+#include "enemies/enemy_drawing.h"
 #include "kit/kit.h"
 #include "kit/kit_control.h"
 #include "kit/sound/sound_internal.h"
+#include "player/player_assets.h"
 #include "player/shots.h"
 #include "rules/damage.h"
-#include "shell/resources.h"
 
 namespace playtest {
 

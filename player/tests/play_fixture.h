@@ -10,7 +10,7 @@
 
 #include "controls/control_state.h"
 #include "enemies/enemy.h"
-#include "enemies/wave_script.h"
+#include "enemies/progress.h"
 #include "player/ship.h"
 #include "testsupport/headless_kit.h"
 

@@ -8,9 +8,9 @@
 #include "audio/audio_setup.h"
 #include "effects/explosions.h"
 #include "kit/kit.h"
+#include "player/player_assets.h"
 #include "player/shots.h"
 #include "player/tests/play_fixture.h"
-#include "shell/resources.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "audio/audio_setup.h"
 #include "kit/kit.h"
+#include "player/player_assets.h"
 #include "player/tests/play_fixture.h"
-#include "shell/resources.h"
 
 namespace {
 

@@ -39,10 +39,10 @@ TEST_F(LevelBannerTest, ShowsForExactly120FramesCountingTheOpening) {
   EXPECT_EQ(shown, 120);
 
   // Held by the wave script while the wave plays: nothing drawn, nothing counted.
-  progress.timer = 121;
+  progress.timer = WaveInPlayTimer;
   ClearDrawScreen();
   DrawLevelBanner(progress);
-  EXPECT_EQ(progress.timer, 121);
+  EXPECT_EQ(progress.timer, WaveInPlayTimer);
   EXPECT_FALSE(BannerRowLit());
 }
 

@@ -27,7 +27,7 @@
 #include "effects/explosions.h"
 #include "effects/power_items.h"
 #include "enemies/enemy.h"
-#include "enemies/wave_script.h"
+#include "enemies/progress.h"
 #include "kit/kit.h"
 #include "kit/kit_control.h"
 #include "player/ship.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "enemies/enemy.h"
-#include "enemies/wave_script.h"
+#include "enemies/progress.h"
 #include "kit/kit.h"
 #include "kit/kit_control.h"
 #include "player/ship.h"

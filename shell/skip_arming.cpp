@@ -1,4 +1,4 @@
-#include "shell/skip_test.h"
+#include "shell/skip_arming.h"
 
 #include "kit/kit.h"
 

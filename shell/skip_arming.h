@@ -1,4 +1,4 @@
-// The skip test of the logo and the title: any input skips the screen, but
+// Skipping the logo and the title: any input skips the screen, but
 // only once everything has been let go since the screen began, so a key still
 // held from before does not skip it.
 #pragma once
