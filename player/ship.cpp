@@ -7,9 +7,9 @@
 #include "controls/control_state.h"
 #include "effects/explosions.h"
 #include "kit/kit.h"
+#include "player/life_line.h"
 #include "player/player_assets.h"
 #include "player/shots.h"
-#include "rules/hud.h"
 
 PlayerShip* playerShip = nullptr;
 

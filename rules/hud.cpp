@@ -19,13 +19,6 @@ unsigned int White() { return GetColor(255, 255, 255); }
 
 }  // namespace
 
-std::string LifeText(int32_t life) {
-  std::ostringstream text;
-  // The death sequence runs life down to -3; the line never shows that.
-  text << "LIFE: " << (life < 0 ? 0 : life);
-  return text.str();
-}
-
 std::string HighScoreText(int32_t runScore, int32_t best) {
   std::ostringstream text;
   text << "HIGH SCORE: " << ZeroFilled(runScore >= best ? runScore : best);
@@ -36,10 +29,6 @@ std::string ScoreText(int32_t runScore) {
   std::ostringstream text;
   text << "SCORE     : " << ZeroFilled(runScore);
   return text.str();
-}
-
-void DrawLifeText(const PlayerShip& ship) {
-  DrawFormatString(0, 0, White(), LifeText(ship.life).c_str());
 }
 
 void DrawScoreText(const HighScoreTable& table) {

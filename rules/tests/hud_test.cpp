@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "player/life_line.h"
 #include "player/tests/play_fixture.h"
 #include "rules/damage.h"
 #include "testsupport/temp_directory.h"
