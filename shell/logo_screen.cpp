@@ -20,7 +20,7 @@ LogoStep AfterFrameOrWait(bool& skipArmed) {
 LogoStep DrawLogoFrame(int logo, int opacity, bool& skipArmed) {
   ClearDrawScreen();
   SetDrawBlendMode(DX_BLENDMODE_ALPHA, opacity);
-  DrawRotaGraph(320, 240, 1.0, 0.0, logo, TRUE, FALSE);
+  DrawRotaGraph(ScreenWidth / 2, ScreenHeight / 2, 1.0, 0.0, logo, TRUE, FALSE);
   ScreenFlip();
   return AfterFrameOrWait(skipArmed);
 }

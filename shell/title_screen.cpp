@@ -36,10 +36,11 @@ TitleEnd RunCrawl(const TitleAssets& assets) {
     const float f = static_cast<float>(n);
     const double y = static_cast<double>(f) * s1 - static_cast<double>(s1) * 1000;
     const double z = static_cast<double>(f) * c1 - static_cast<double>(c1) * 800;
-    MV1SetPosition(assets.crawl, VGet(320.0f, static_cast<float>(y), static_cast<float>(z)));
+    MV1SetPosition(assets.crawl,
+                   VGet(ScreenWidth / 2.0f, static_cast<float>(y), static_cast<float>(z)));
     SetFogStartEnd(5120.0f, 6148.0f);
-    DrawBillboard3D(VGet(320.0f, 240.0f, f * 12), 0.5f, 0.5f, 1024.0f, 0.0f, assets.billboard, TRUE,
-                    FALSE);
+    DrawBillboard3D(VGet(ScreenWidth / 2.0f, ScreenHeight / 2.0f, f * 12), 0.5f, 0.5f, 1024.0f,
+                    0.0f, assets.billboard, TRUE, FALSE);
     SetFogStartEnd(1024.0f, 1536.0f);
     MV1DrawModel(assets.crawl);
     ScreenFlip();

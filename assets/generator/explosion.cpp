@@ -4,11 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace assetgen {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kCentre = kExplosionCell / 2.0;
 
 // A fixed hash, so every build draws the same sparks and the same ragged edge.
@@ -69,7 +69,7 @@ std::array<Spark, 28> Sparks() {
   std::array<Spark, 28> sparks{};
   for (size_t i = 0; i < sparks.size(); ++i) {
     const uint32_t n = static_cast<uint32_t>(i);
-    sparks[i].angle = 2 * kPi * (i + 0.7 * Unit(n, 1, 77)) / sparks.size();
+    sparks[i].angle = 2 * std::numbers::pi * (i + 0.7 * Unit(n, 1, 77)) / sparks.size();
     sparks[i].speed = 22 + 12 * Unit(n, 2, 77);
     sparks[i].heat = 0.75 + 0.25 * Unit(n, 3, 77);
   }

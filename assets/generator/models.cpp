@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <iomanip>
+#include <numbers>
 #include <sstream>
 #include <stdexcept>
 
@@ -10,8 +11,6 @@
 
 namespace assetgen {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct Point3 {
   double x, y, z;
@@ -51,11 +50,11 @@ std::string ShipModelText() {
   // the same from any side as it spins.
   std::vector<Point3> vertices{{36, 0, 0}};
   for (int i = 0; i < 6; ++i) {
-    const double a = i * kPi / 3;
+    const double a = i * std::numbers::pi / 3;
     vertices.push_back({8, 16 * std::cos(a), 16 * std::sin(a)});
   }
   for (int i = 0; i < 6; ++i) {
-    const double a = i * kPi / 3 + kPi / 6;
+    const double a = i * std::numbers::pi / 3 + std::numbers::pi / 6;
     vertices.push_back({-10, 11 * std::cos(a), 11 * std::sin(a)});
   }
   vertices.push_back({-18, 0, 0});

@@ -4,12 +4,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <numbers>
 #include <vector>
 
 namespace assetgen {
 
 inline constexpr int kSampleRate = 44100;
-inline constexpr double kTwoPi = 6.28318530717958647692;
+inline constexpr double kTwoPi = 2 * std::numbers::pi;
 
 double MidiToFrequency(double note);
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <string>
 
 #include "kit/kit.h"
@@ -114,7 +115,7 @@ TEST_F(AssetDecodeTest, ShipModelDrawsAWireframeAroundTheShipPointingAlongX) {
 
 // The crawl as the title screen places it after n frames.
 void DrawCrawl(int crawl, int n) {
-  const double p = static_cast<float>(3.14159265358979323846 / 5);
+  const double p = static_cast<float>(std::numbers::pi / 5);
   const float s1 = static_cast<float>(std::sin(p)), c1 = static_cast<float>(std::cos(p));
   const float f = static_cast<float>(n);
   ClearDrawScreen();
