@@ -5,15 +5,18 @@
 # title and the start screen, the arrow keys firing, P pausing (the picture
 # back at once after hiding, and standing still) and resuming, a
 # window-manager close and the settings files written with their defaults.
-# PATH (gl or shm) forces the way frames reach the window. Skipped (77) when
-# Xvfb, xdotool, ImageMagick or the X helpers are missing.
-#   window_test.sh FERROW GAME_DIRECTORY X_CLOSE_WINDOW X_HIDE_WINDOW PATH
+# PATH (gl or shm) forces the way frames reach the window; the paused picture
+# must be back within LIMIT milliseconds (in the best of three tries: the
+# machine may be busy). Skipped (77) when Xvfb, xdotool, ImageMagick or the X
+# helpers are missing.
+#   window_test.sh FERROW GAME_DIRECTORY X_CLOSE_WINDOW X_HIDE_WINDOW PATH LIMIT
 set -u
 ferrow=$1
 game=$2
 close_window=$3
 hide_window=$4
 present=$5
+limit=$6
 
 for tool in Xvfb xdotool import convert; do
   if ! command -v "$tool" >/dev/null; then
@@ -155,12 +158,12 @@ for try in 1 2 3; do
   result=$("$hide_window" "$window") || fail "pause: $result"
   echo "paused, $result"
   ms=$(sed -n 's/^picture back after \([0-9]*\) ms.*/\1/p' <<<"$result")
-  if [ "$ms" -le 100 ]; then
+  if [ "$ms" -le "$limit" ]; then
     back=$ms
     break
   fi
 done
-[ -n "$back" ] || fail "the paused picture took more than 100 ms to come back, three times"
+[ -n "$back" ] || fail "the paused picture took more than $limit ms to come back, three times"
 xdotool windowfocus "$window" 2>/dev/null
 sleep 0.3
 [ "$(picture paused1)" = "$(picture paused2)" ] || fail "the game moved while paused"

@@ -1,11 +1,11 @@
 // Hides an X window and shows it again while its picture stands still (a hold
 // of the logo, the pause), and tells how long the picture took to come back.
-// It waits for a lit picture that has not changed for a while, takes it,
+// It waits for a lit picture that has not changed for 0.4 s, takes it,
 // unmaps the window for a moment, maps it again and reads the window until
 // the same picture is there once more.
 //   x_hide_window WINDOW_ID
 // Prints "picture back after N ms" and exits 0, or says what went wrong and
-// exits 1 (no still picture, or the picture not back within two seconds).
+// exits 1 (no still picture, or the picture not back within five seconds).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <time.h>
@@ -35,14 +35,14 @@ void SleepMs(int ms) {
 
 struct Picture {
   bool read = false;
-  std::vector<uint32_t> pixels;
-  int lit = 0;  // pixels brighter than a dark grey
-  bool operator==(const Picture& other) const {
-    return read && other.read && pixels == other.pixels;
-  }
+  std::vector<char> bytes;  // the rows as the X server sends them
+  int lit = 0;              // pixels brighter than a dark grey
+  bool operator==(const Picture& other) const { return read && other.read && bytes == other.bytes; }
 };
 
-Picture Read(Display* display, Window window) {
+// The window's pixels; the lit pixels counted only when asked, as reading
+// fast matters while the picture comes back.
+Picture Read(Display* display, Window window, bool countLit) {
   Picture picture;
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display, window, &attributes) == 0 ||
@@ -54,14 +54,16 @@ Picture Read(Display* display, Window window) {
   XSync(display, False);
   if (image == nullptr) return picture;
   picture.read = true;
-  picture.pixels.reserve(static_cast<size_t>(attributes.width) * attributes.height);
-  for (int y = 0; y < attributes.height; ++y) {
-    for (int x = 0; x < attributes.width; ++x) {
-      const uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu;
-      picture.pixels.push_back(pixel);
-      const uint32_t brightest =
-          std::max({(pixel >> 16) & 0xFFu, (pixel >> 8) & 0xFFu, pixel & 0xFFu});
-      if (brightest > 48) ++picture.lit;
+  picture.bytes.assign(image->data, image->data + static_cast<size_t>(image->bytes_per_line) *
+                                                      static_cast<size_t>(image->height));
+  if (countLit) {
+    for (int y = 0; y < image->height; ++y) {
+      for (int x = 0; x < image->width; ++x) {
+        const auto pixel = static_cast<uint32_t>(XGetPixel(image, x, y));
+        const uint32_t brightest =
+            std::max({(pixel >> 16) & 0xFFu, (pixel >> 8) & 0xFFu, pixel & 0xFFu});
+        if (brightest > 48) ++picture.lit;
+      }
     }
   }
   XDestroyImage(image);
@@ -77,20 +79,22 @@ int main(int argc, char* argv[]) {
   XSetErrorHandler(IgnoreErrors);
   const Window window = std::strtoul(argv[1], nullptr, 0);
 
-  // A picture with something on it that stays the same for 200 ms.
+  // A picture with something on it that stays the same for 400 ms.
   Picture still;
   const int64_t giveUp = NowMs() + 15000;
-  Picture previous = Read(display, window);
+  Picture previous = Read(display, window, false);
   int64_t sameSince = NowMs();
   while (NowMs() < giveUp) {
     SleepMs(20);
-    Picture now = Read(display, window);
+    Picture now = Read(display, window, false);
     if (!(now == previous)) {
       previous = std::move(now);
       sameSince = NowMs();
       continue;
     }
-    if (now.lit > 500 && NowMs() - sameSince >= 200) {
+    if (NowMs() - sameSince < 400) continue;
+    now = Read(display, window, true);
+    if (now.lit > 500 && now == previous) {
       still = std::move(now);
       break;
     }
@@ -106,8 +110,8 @@ int main(int argc, char* argv[]) {
   XMapWindow(display, window);
   XSync(display, False);
   const int64_t shown = NowMs();
-  while (NowMs() - shown < 2000) {
-    if (Read(display, window) == still) {
+  while (NowMs() - shown < 5000) {
+    if (Read(display, window, false) == still) {
       std::printf("picture back after %lld ms (%d lit pixels)\n",
                   static_cast<long long>(NowMs() - shown), still.lit);
       XCloseDisplay(display);
@@ -115,7 +119,7 @@ int main(int argc, char* argv[]) {
     }
     SleepMs(2);
   }
-  std::printf("the picture did not come back within 2 s of showing the window\n");
+  std::printf("the picture did not come back within 5 s of showing the window\n");
   XCloseDisplay(display);
   return 1;
 }
