@@ -42,6 +42,14 @@ void ReportNoDisplay(const std::string& why) {
 bool StartVideo(bool headlessAsked, bool& headless) {
   headless = headlessAsked || EnvironmentSet("FERROW_HEADLESS");
   if (headless) return true;
+  // Unless a driver is named, no display variable means no display: asking
+  // SDL would try Wayland, which prints lines of its own, and end on its
+  // off-screen driver.
+  if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY") &&
+      !EnvironmentSet("SDL_VIDEODRIVER")) {
+    ReportNoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set, so no window can be opened");
+    return false;
+  }
   kit::detail::AskDisplayBeforeOpening();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY")) {
