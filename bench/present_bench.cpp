@@ -1,6 +1,8 @@
 // What presenting a frame costs in a large window: the 640 x 480 back buffer
-// scaled into a window surface of common desktop sizes, nearest neighbour, and
-// the black borders around it (drawn only after the window changes).
+// scaled into a window surface of common desktop sizes, by whole factors
+// (nearest neighbour) or filling the largest 4:3 fit (sharp: enlarged by the
+// next whole factor, shrunk linearly), and the black borders around it (drawn
+// only after the window changes).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "kit/window/letterbox.h"
+#include "kit/window/sharp_scale.h"
 
 namespace {
 
@@ -49,6 +52,27 @@ BENCHMARK(ScalePicture)
     ->Args({1366, 768})
     ->Args({600, 400})
     ->Args({2560, 1440})
+    ->Unit(benchmark::kMicrosecond);
+
+// Every frame, filling the window: the picture at the largest 4:3 fit.
+void ScalePictureSharp(benchmark::State& state) {
+  Buffers buffers(int(state.range(0)), int(state.range(1)));
+  buffers.place = kit::detail::FillPicture(buffers.target.width, buffers.target.height,
+                                           PictureWidth, PictureHeight);
+  for (auto _ : state) {
+    kit::detail::ScaleSharp(buffers.source, buffers.target, buffers.place);
+    benchmark::DoNotOptimize(buffers.surface.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(std::to_string(buffers.place.width) + "x" + std::to_string(buffers.place.height));
+}
+BENCHMARK(ScalePictureSharp)
+    ->Args({1024, 768})
+    ->Args({1366, 768})
+    ->Args({1600, 900})
+    ->Args({1920, 1080})
+    ->Args({2560, 1440})
+    ->Args({600, 400})
     ->Unit(benchmark::kMicrosecond);
 
 // A frame after a resize or a switch: the borders as well.

@@ -109,7 +109,7 @@ startup_rows() {  # label env...
   row "start-up to first logo frame, $label, CPU" "$cpu ms" "< 300 ms" "$(below "$cpu" 300)"
   row "start-up to first logo frame, $label, wall" "$wall ms" "< 300 ms" "$(below "$wall" 300)"
 }
-startup_rows headless SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+startup_rows headless FERROW_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 if [ -n "${DISPLAY_FOR_PLAY:-}" ]; then
   startup_rows "window (Xvfb)" DISPLAY="$DISPLAY_FOR_PLAY" SDL_AUDIODRIVER=dummy
 fi
@@ -122,7 +122,7 @@ row "loading: LoadResources CPU" "$(field load_resources_cpu_ms) ms" "-" "-"
 row "loading: SetupAudio CPU (music decoded)" "$(field setup_audio_cpu_ms) ms" "-" "-"
 row "loading: SetupAudio memory (music decoded)" "$(field setup_audio_rss_mb) MB" "-" "-"
 
-run=$(cd "$GAME" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$BUILD/bench/ferrow_run_probe" run 7200 2>/dev/null)
+run=$(cd "$GAME" && FERROW_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$BUILD/bench/ferrow_run_probe" run 7200 2>/dev/null)
 mb=$(sed -n 's/.*peak_rss_mb=\([0-9.]*\).*/\1/p' <<<"$run")
 row "peak memory, whole run of 7200 frames ($(sed -n 's/.*\(level=[0-9]*\).*/\1/p' <<<"$run"))" "$mb MB" "< 60 MB" "$(below "$mb" 60)"
 

@@ -9,7 +9,7 @@
 //   ferrow_run_probe run FRAMES    plays FRAMES frames unpaced from a fixed
 //                                  seed and prints the peak resident memory
 //
-// Run it from the game directory. Without a display the kit renders headless.
+// Run it from the game directory; FERROW_HEADLESS=1 runs it without a window.
 #include <time.h>
 #include <unistd.h>
 

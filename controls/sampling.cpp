@@ -58,7 +58,8 @@ void SampleControls(ControlState& controls) {
   if (ButtonDown(pad, controls.attackUp)) controls.aimY -= FullDeflection;
   if (ButtonDown(pad, controls.attackDown)) controls.aimY += FullDeflection;
 
-  if (ButtonDown(pad, controls.pauseButton)) {
+  // P is the keyboard's pause button, for players without a pad.
+  if (ButtonDown(pad, controls.pauseButton) || controls.keys[KEY_INPUT_P] != 0) {
     controls.pauseHeld += 1;
     if (controls.pauseHeld > MaxPauseHeld) controls.pauseHeld = MaxPauseHeld;
   } else {

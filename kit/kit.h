@@ -153,6 +153,7 @@ int SetUseDirectInputFlag(int flag);
 // DirectInput key codes.
 inline constexpr int KEY_INPUT_ESCAPE = 0x01;
 inline constexpr int KEY_INPUT_W = 0x11;
+inline constexpr int KEY_INPUT_P = 0x19;
 inline constexpr int KEY_INPUT_RETURN = 0x1C;
 inline constexpr int KEY_INPUT_A = 0x1E;
 inline constexpr int KEY_INPUT_S = 0x1F;

@@ -42,6 +42,10 @@ struct StartOptions {
 };
 void SetStartOptions(const StartOptions& options);
 
+// The player's choice of whole-number enlargement only (sharp nearest
+// neighbour, black borders) over filling the window. Off by default.
+void SetPixelPerfect(bool wholeFactorsOnly);
+
 // The back buffer as it stands, 0xAARRGGBB.
 uint32_t ReadBackBufferPixel(int x, int y);
 // Writes the back buffer to a PNG; false when it cannot be written.

@@ -3,14 +3,16 @@
 #include "ferrow_version.h"
 
 const char* const HelpText =
-    "usage: ferrow [--record FILE | --replay FILE [--fast]] [--help] [--version]\n"
+    "usage: ferrow [--pixel-perfect] [--record FILE | --replay FILE [--fast]] [--help] "
+    "[--version]\n"
     "A twin-stick arcade shooter: fly with W A S D or the left stick, fire with the\n"
-    "arrow keys or the right stick. F11 or Alt+Enter toggles full screen.\n"
+    "arrow keys or the right stick, pause with P. F11 or Alt+Enter toggles full screen.\n"
     "\n"
     "  (no option)      play\n"
     "  --record FILE    play, and keep the run in FILE\n"
     "  --replay FILE    watch the run kept in FILE again, frame for frame\n"
     "  --fast           with --replay: play back as fast as the machine goes\n"
+    "  --pixel-perfect  enlarge the picture by whole numbers only (black borders)\n"
     "  -h, --help       print this help and end\n"
     "  --version        print the version and end\n"
     "\n"
@@ -20,7 +22,8 @@ const char* const HelpText =
     "\n"
     "Exit status: 0 when the game or the replay ended normally; 1 when a replay\n"
     "file cannot be read or written, or is damaged; 2 when the options are not\n"
-    "understood; 255 when the window or the game kit cannot start.\n"
+    "understood; 255 when the window or the game kit cannot start (\"no display: ...\"\n"
+    "without a display; FERROW_HEADLESS=1 runs without a window).\n"
     "The manual page ferrow(6) tells more.\n";
 
 const char* const VersionText = "ferrow " FERROW_VERSION

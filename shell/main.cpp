@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "kit/kit_control.h"
 #include "shell/game.h"
 #include "shell/help_text.h"
 #include "shell/replay_run.h"
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "%s\nTry 'ferrow --help' for more.\n", RunUsage);
     return 2;
   }
+  kit::SetPixelPerfect(options->pixelPerfect);
   switch (options->mode) {
     case RunMode::Help:
       std::fputs(HelpText, stdout);

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr char Magic[8] = {'F', 'E', 'R', 'R', 'O', 'W', 'R', 'P'};
-constexpr uint64_t FormatVersion = 1;
 constexpr uint64_t MaxSettingsFileBytes = 1 << 20;
 constexpr uint64_t MaxCheckInterval = 1 << 20;
 constexpr std::streamsize MaxReplayBytes = std::streamsize{1} << 30;
@@ -207,7 +206,7 @@ bool ParseHeader(ByteReader& in, ReplayHeader& header, std::string& error) {
     error = "the replay file is truncated";
     return false;
   }
-  if (version != FormatVersion) {
+  if (version < 1 || version > ReplayFormatVersion) {
     error = "replay format version " + std::to_string(version) + " is not supported";
     return false;
   }
@@ -218,6 +217,7 @@ bool ParseHeader(ByteReader& in, ReplayHeader& header, std::string& error) {
     return false;
   }
   header.checkInterval = static_cast<uint32_t>(interval);
+  header.formatVersion = static_cast<uint32_t>(version);
   return true;
 }
 
@@ -225,7 +225,7 @@ bool ParseHeader(ByteReader& in, ReplayHeader& header, std::string& error) {
 
 void StartReplay(ReplayEncoder& encoder, const ReplayHeader& header) {
   encoder.bytes.assign(Magic, sizeof Magic);
-  PutVarint(encoder.bytes, FormatVersion);
+  PutVarint(encoder.bytes, header.formatVersion);
   PutVarint(encoder.bytes, ZigZag(header.seed));
   PutVarint(encoder.bytes, header.checkInterval);
   PutSettingsFile(encoder.bytes, header.keyIni);

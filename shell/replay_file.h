@@ -19,7 +19,14 @@ struct SettingsFileCopy {
   std::string bytes;
 };
 
+// Version 2 added the P key as a pause key: in a run recorded before it, a
+// press of P did nothing and must do nothing when the run is played back.
+inline constexpr uint32_t ReplayFormatVersion = 2;
+inline constexpr uint32_t FirstVersionWithPauseKey = 2;
+
 struct ReplayHeader {
+  // The version the replay is written in, or was when it is read.
+  uint32_t formatVersion = ReplayFormatVersion;
   int32_t seed = 0;
   // A check value of the play state follows every this many window polls.
   uint32_t checkInterval = 60;

@@ -117,7 +117,9 @@ bool RecordingInput::ReadCloseRequested() {
 }
 
 PlaybackInput::PlaybackInput(const LoadedReplay& replay, bool watchDevices)
-    : checkInterval(replay.header.checkInterval), watchDevices(watchDevices) {
+    : checkInterval(replay.header.checkInterval),
+      watchDevices(watchDevices),
+      pauseKeyPlays(replay.header.formatVersion >= FirstVersionWithPauseKey) {
   StartDecoding(decoder, replay);
 }
 
@@ -135,6 +137,7 @@ void PlaybackInput::ReadKeys(char keys[256]) {
   NoteRead(polls);
   if (Take(*this, ReplayRecordKind::Keys) == nullptr) return;
   for (int code = 0; code < 256; ++code) keys[code] = decoder.keys[code];
+  if (!pauseKeyPlays) keys[KEY_INPUT_P] = 0;
 }
 
 int PlaybackInput::ReadAnyKey(int checkType) {

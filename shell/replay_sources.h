@@ -50,6 +50,8 @@ struct PlaybackInput final : kit::InputSource {
   ReplayDecoder decoder;
   uint32_t checkInterval;
   bool watchDevices;
+  // False for a run recorded before P paused the game: its P is kept up.
+  bool pauseKeyPlays;
   ReplayRecord next;
   bool haveNext = false;
   ClosePollTracker polls;

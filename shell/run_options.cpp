@@ -15,6 +15,10 @@ std::optional<RunOptions> ParseRunOptions(int argc, const char* const argv[]) {
       fastGiven = true;
       continue;
     }
+    if (argument == "--pixel-perfect" && !options.pixelPerfect) {
+      options.pixelPerfect = true;
+      continue;
+    }
     const bool record = argument == "--record";
     if ((record || argument == "--replay") && !modeGiven && i + 1 < argc) {
       modeGiven = true;

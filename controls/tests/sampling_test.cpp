@@ -211,4 +211,32 @@ TEST_F(SamplingTest, PauseCounterCountsToHundredAndResets) {
   EXPECT_EQ(controls.pauseHeld, 1);
 }
 
+// The P key is a second pause button: the pad's button, P, or both held all
+// count as one press into the same counter.
+TEST_F(SamplingTest, PKeyCountsIntoThePauseCounterLikeThePadButton) {
+  struct Step {
+    bool button, pKey;
+    int32_t pauseHeld;
+  };
+  const Step steps[] = {
+      {false, true, 1}, {false, true, 2},  {true, true, 3},  {true, false, 4}, {false, false, 0},
+      {false, true, 1}, {false, false, 0}, {true, false, 1}, {false, true, 2}, {false, false, 0},
+  };
+  int index = 0;
+  for (const Step& step : steps) {
+    Pad().Buttons[9] = step.button ? 1 : 0;
+    input.keys[KEY_INPUT_P] = step.pKey ? 1 : 0;
+    SampleControls(controls);
+    EXPECT_EQ(controls.pauseHeld, step.pauseHeld) << "step " << index;
+    ++index;
+  }
+  // P moves and aims nothing.
+  EXPECT_EQ(controls.moveX, 0);
+  EXPECT_EQ(controls.aimX, 0);
+
+  input.keys[KEY_INPUT_P] = 1;
+  for (int frame = 1; frame <= 150; ++frame) SampleControls(controls);
+  EXPECT_EQ(controls.pauseHeld, 100);
+}
+
 }  // namespace

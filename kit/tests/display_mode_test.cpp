@@ -47,6 +47,31 @@ TEST(FullscreenKey, F11OrEnterWithAlt) {
   }
 }
 
+// Whatever may have left the window without its picture asks for the last
+// frame again, once; focus changes and moves do not.
+TEST(WindowRepaint, UncoveredShownRestoredOrResizedWindowsAskOnce) {
+  struct RepaintCase {
+    Uint8 windowEvent;
+    bool repaint;
+  };
+  const RepaintCase cases[] = {
+      {SDL_WINDOWEVENT_EXPOSED, true},      {SDL_WINDOWEVENT_SHOWN, true},
+      {SDL_WINDOWEVENT_RESTORED, true},     {SDL_WINDOWEVENT_MAXIMIZED, true},
+      {SDL_WINDOWEVENT_SIZE_CHANGED, true}, {SDL_WINDOWEVENT_HIDDEN, false},
+      {SDL_WINDOWEVENT_MINIMIZED, false},   {SDL_WINDOWEVENT_FOCUS_GAINED, false},
+      {SDL_WINDOWEVENT_FOCUS_LOST, false},  {SDL_WINDOWEVENT_MOVED, false},
+  };
+  kit::detail::TakeRepaintRequested();
+  for (const RepaintCase& c : cases) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = c.windowEvent;
+    EXPECT_FALSE(kit::detail::HandleDisplayEvent(event)) << int(c.windowEvent);
+    EXPECT_EQ(kit::detail::TakeRepaintRequested(), c.repaint) << int(c.windowEvent);
+    EXPECT_FALSE(kit::detail::TakeRepaintRequested()) << int(c.windowEvent);
+  }
+}
+
 // The switch keys go to the kit alone: the game's key table and any-key poll
 // never see them, held or repeated, while every other key still reaches it.
 class FullscreenKeyInputTest : public testsupport::HeadlessKitTest {

@@ -6,6 +6,20 @@ namespace kit::detail {
 namespace {
 
 bool bordersSpoiled = true;
+bool repaintRequested = false;
+
+bool WindowNeedsRepaint(Uint8 windowEvent) {
+  switch (windowEvent) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool InFullscreen(SDL_Window* window) {
   return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
@@ -46,6 +60,7 @@ bool HandleDisplayEvent(const SDL_Event& event) {
       // of size, exposure or mode can leave stale pixels around the picture.
       if (Window() != nullptr) MatchCursorToWindowMode();
       SpoilBorders();
+      if (WindowNeedsRepaint(event.window.event)) repaintRequested = true;
       return false;
     default:
       return false;
@@ -65,5 +80,11 @@ bool TakeBordersSpoiled() {
 }
 
 void SpoilBorders() { bordersSpoiled = true; }
+
+bool TakeRepaintRequested() {
+  const bool requested = repaintRequested;
+  repaintRequested = false;
+  return requested;
+}
 
 }  // namespace kit::detail

@@ -22,4 +22,8 @@ void MatchCursorToWindowMode();
 bool TakeBordersSpoiled();
 void SpoilBorders();
 
+// True once after the window was uncovered, shown, restored or resized: the
+// last frame must be shown again, as the game may not draw for a while.
+bool TakeRepaintRequested();
+
 }  // namespace kit::detail

@@ -1,5 +1,7 @@
 // A steady 60 Hz clock: each frame waits for its own deadline, one sixtieth of
 // a second after the last, so that small delays do not add up into drift.
+// On a 60 Hz display presented with vsync the vertical blank paces instead,
+// and the clock takes over again if the presents stop waiting for it.
 #include <time.h>
 
 #include <cstdint>
@@ -15,9 +17,17 @@ constexpr int64_t FramesPerSecond = 60;
 // More than this behind (a stall, a debugger): start counting afresh.
 constexpr int64_t MaxLagFrames = 4;
 
+// Presents with vsync that come back faster than this, many in a row, mean
+// the driver does not wait for the vertical blank after all.
+constexpr int64_t QuickPresent = NanosecondsPerSecond / FramesPerSecond / 2;
+constexpr int QuickPresentsBeforeClock = 30;
+
 bool paced = true;
 int64_t clockStart = 0;
 int64_t framesSinceStart = 0;
+kit::detail::FramePacer pacer = kit::detail::FramePacer::Clock;
+int64_t lastBlankFrame = 0;
+int quickPresents = 0;
 
 int64_t Now() {
   timespec now{};
@@ -48,8 +58,30 @@ void RestartFrameClock() {
 
 bool FramePacingOn() { return paced; }
 
+void UseFramePacer(FramePacer chosen) {
+  pacer = chosen;
+  lastBlankFrame = 0;
+  quickPresents = 0;
+  RestartFrameClock();
+}
+
 void WaitForNextFrame() {
   if (!paced) return;
+  if (pacer == FramePacer::VerticalBlank) {
+    int64_t now = Now();
+    if (lastBlankFrame != 0 && now - lastBlankFrame < QuickPresent) {
+      // The present did not wait: make up the frame's time by the clock.
+      ++quickPresents;
+      SleepUntil(lastBlankFrame + NanosecondsPerSecond / FramesPerSecond);
+      now = Now();
+    } else {
+      quickPresents = 0;
+    }
+    lastBlankFrame = now;
+    if (quickPresents < QuickPresentsBeforeClock) return;
+    pacer = FramePacer::Clock;
+    RestartFrameClock();
+  }
   ++framesSinceStart;
   const int64_t deadline = Deadline(framesSinceStart);
   const int64_t now = Now();

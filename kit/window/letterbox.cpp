@@ -89,21 +89,25 @@ void ScaleAnySize(const ConstPixelRows& source, const PixelRows& target, const P
 
 }  // namespace
 
+PictureRect FillPicture(int targetWidth, int targetHeight, int pictureWidth, int pictureHeight) {
+  if (targetWidth <= 0 || targetHeight <= 0 || pictureWidth <= 0 || pictureHeight <= 0) return {};
+  int width = targetWidth;
+  int height = targetHeight;
+  // Compare the proportions in 64 bits: which side of the target limits the picture.
+  if (int64_t{targetWidth} * pictureHeight <= int64_t{targetHeight} * pictureWidth) {
+    height = static_cast<int>(int64_t{targetWidth} * pictureHeight / pictureWidth);
+  } else {
+    width = static_cast<int>(int64_t{targetHeight} * pictureWidth / pictureHeight);
+  }
+  return {(targetWidth - width) / 2, (targetHeight - height) / 2, width, height};
+}
+
 PictureRect FitPicture(int targetWidth, int targetHeight, int pictureWidth, int pictureHeight) {
   if (targetWidth <= 0 || targetHeight <= 0 || pictureWidth <= 0 || pictureHeight <= 0) return {};
   const int factor = std::min(targetWidth / pictureWidth, targetHeight / pictureHeight);
-  int width = pictureWidth * factor;
-  int height = pictureHeight * factor;
-  if (factor < 1) {
-    // Compare the proportions in 64 bits: which side of the target limits the picture.
-    if (int64_t{targetWidth} * pictureHeight <= int64_t{targetHeight} * pictureWidth) {
-      width = targetWidth;
-      height = static_cast<int>(int64_t{targetWidth} * pictureHeight / pictureWidth);
-    } else {
-      height = targetHeight;
-      width = static_cast<int>(int64_t{targetHeight} * pictureWidth / pictureHeight);
-    }
-  }
+  if (factor < 1) return FillPicture(targetWidth, targetHeight, pictureWidth, pictureHeight);
+  const int width = pictureWidth * factor;
+  const int height = pictureHeight * factor;
   return {(targetWidth - width) / 2, (targetHeight - height) / 2, width, height};
 }
 

@@ -15,9 +15,12 @@ struct PictureRect {
 };
 
 // Where a pictureWidth x pictureHeight picture goes in a target of the given
-// size, centred: enlarged by the largest whole factor that fits; when not even
-// the factor 1 fits, the largest rectangle of the picture's proportions that
-// fits. Empty for an empty target.
+// size, centred, the largest rectangle of the picture's proportions that fits.
+// Empty for an empty target.
+PictureRect FillPicture(int targetWidth, int targetHeight, int pictureWidth, int pictureHeight);
+
+// The same for whole-number enlargement only: the largest whole factor that
+// fits; when not even the factor 1 fits, as FillPicture.
 PictureRect FitPicture(int targetWidth, int targetHeight, int pictureWidth, int pictureHeight);
 
 // 32-bit pixels, rows pitch bytes apart.

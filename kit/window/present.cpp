@@ -1,19 +1,37 @@
-// Showing the back buffer in the window: scaled into the window's surface with
-// sharp pixels and its proportions kept, black around it. ScreenFlip shows
-// each frame and waits for the next.
+// Showing the back buffer in the window: the largest picture of its
+// proportions that fits (or whole-number enlargement only, when the player
+// asks for it), sharp pixels, black around it. Two ways there, chosen once
+// when the window opens (present_path.h): OpenGL with vsync, or a copy into
+// the window's surface sent through X shared memory. The last presented
+// frame is kept, so that an uncovered, restored or resized window shows it
+// again at once, whether or not the game is drawing.
+#include <SDL2/SDL_opengl.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "kit/draw2d/draw2d_internal.h"
 #include "kit/kit.h"
 #include "kit/kit_control.h"
 #include "kit/window/display_mode.h"
 #include "kit/window/letterbox.h"
+#include "kit/window/present_path.h"
+#include "kit/window/sharp_scale.h"
 #include "kit/window/window_internal.h"
 
 namespace {
 
 SDL_Window* window = nullptr;
 int64_t presentedFrames = 0;
+kit::detail::PresentChoice choice;
+bool wholeFactorsOnly = false;
+bool haveFrame = false;
+
+// ---- Shared memory: our own scaler into the window surface -----------------
 
 // The window surface at the last present: a new surface or a new size (after
 // a resize) means the borders are drawn afresh.
@@ -23,6 +41,22 @@ struct LastPresent {
   int height = 0;
 };
 LastPresent last;
+// The last presented back buffer, for showing it again.
+SDL_Surface* lastFrame = nullptr;
+
+// ---- OpenGL: textures scaled by the GPU ------------------------------------
+
+SDL_Renderer* glRenderer = nullptr;
+SDL_Texture* frameTexture = nullptr;
+// The frame enlarged by a whole factor, shrunk to the place by linear filtering.
+SDL_Texture* enlargedTexture = nullptr;
+int enlargedFactor = 0;
+bool vsyncOn = false;
+
+kit::detail::PictureRect PlaceIn(int width, int height) {
+  return wholeFactorsOnly ? kit::detail::FitPicture(width, height, ScreenWidth, ScreenHeight)
+                          : kit::detail::FillPicture(width, height, ScreenWidth, ScreenHeight);
+}
 
 // Our own scaler writes 32-bit pixels with red, green and blue where the back
 // buffer has them; any other window format goes through SDL's blit.
@@ -48,10 +82,84 @@ void DrawPicture(SDL_Surface* picture, SDL_Surface* target, const kit::detail::P
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
   const kit::detail::PixelRows rows = RowsOf(target);
   if (withBorders) kit::detail::FillOutside(rows, place, black);
-  kit::detail::ScaleNearest(
-      {static_cast<const uint8_t*>(picture->pixels), picture->w, picture->h, picture->pitch}, rows,
-      place);
+  const kit::detail::ConstPixelRows source{static_cast<const uint8_t*>(picture->pixels), picture->w,
+                                           picture->h, picture->pitch};
+  const bool whole = place.width % ScreenWidth == 0 && place.height % ScreenHeight == 0 &&
+                     place.width / ScreenWidth == place.height / ScreenHeight;
+  if (wholeFactorsOnly || whole) {
+    kit::detail::ScaleNearest(source, rows, place);
+  } else {
+    kit::detail::ScaleSharp(source, rows, place);
+  }
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+}
+
+// Shows picture in the window surface; everything is sent when the borders
+// are redrawn, else only the picture's rectangle.
+void ShowThroughSurface(SDL_Surface* picture, bool withBorders) {
+  // After a resize SDL hands out a new surface here.
+  SDL_Surface* target = SDL_GetWindowSurface(window);
+  if (target == nullptr) return;
+  const kit::detail::PictureRect place = PlaceIn(target->w, target->h);
+  if (target != last.surface || target->w != last.width || target->h != last.height) {
+    withBorders = true;
+    last = LastPresent{target, target->w, target->h};
+  }
+  DrawPicture(picture, target, place, withBorders);
+  if (withBorders) {
+    SDL_UpdateWindowSurface(window);
+  } else {
+    const SDL_Rect changed{place.x, place.y, place.width, place.height};
+    SDL_UpdateWindowSurfaceRects(window, &changed, 1);
+  }
+}
+
+// The enlargement texture for a whole factor, made when the factor changes.
+SDL_Texture* EnlargedTexture(int factor) {
+  if (enlargedTexture != nullptr && enlargedFactor == factor) return enlargedTexture;
+  if (enlargedTexture != nullptr) SDL_DestroyTexture(enlargedTexture);
+  enlargedTexture =
+      SDL_CreateTexture(glRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                        ScreenWidth * factor, ScreenHeight * factor);
+  enlargedFactor = enlargedTexture != nullptr ? factor : 0;
+  if (enlargedTexture != nullptr) SDL_SetTextureScaleMode(enlargedTexture, SDL_ScaleModeLinear);
+  return enlargedTexture;
+}
+
+void MatchVsyncToPacing() {
+  const bool wanted = choice.vsync && kit::detail::FramePacingOn();
+  if (wanted == vsyncOn) return;
+  if (SDL_RenderSetVSync(glRenderer, wanted ? 1 : 0) == 0) vsyncOn = wanted;
+}
+
+// Draws the frame texture into the window and presents it.
+void ShowThroughOpenGl() {
+  int width = 0;
+  int height = 0;
+  if (SDL_GetRendererOutputSize(glRenderer, &width, &height) != 0) return;
+  MatchVsyncToPacing();
+  const kit::detail::PictureRect place = PlaceIn(width, height);
+  SDL_SetRenderTarget(glRenderer, nullptr);
+  SDL_SetRenderDrawColor(glRenderer, 0, 0, 0, 255);
+  SDL_RenderClear(glRenderer);
+  const SDL_Rect to{place.x, place.y, place.width, place.height};
+  const int factor = (place.width + ScreenWidth - 1) / ScreenWidth;
+  const bool whole = place.width == ScreenWidth * factor && place.height == ScreenHeight * factor;
+  SDL_Texture* enlarged = nullptr;
+  if (!whole && factor > 1 && !wholeFactorsOnly) enlarged = EnlargedTexture(factor);
+  if (enlarged != nullptr) {
+    SDL_SetTextureScaleMode(frameTexture, SDL_ScaleModeNearest);
+    SDL_SetRenderTarget(glRenderer, enlarged);
+    SDL_RenderCopy(glRenderer, frameTexture, nullptr, nullptr);
+    SDL_SetRenderTarget(glRenderer, nullptr);
+    SDL_RenderCopy(glRenderer, enlarged, nullptr, &to);
+  } else {
+    // A whole factor, or smaller than the picture: one copy, shrinking smoothly.
+    const bool shrinking = place.width < ScreenWidth;
+    SDL_SetTextureScaleMode(frameTexture, shrinking ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_RenderCopy(glRenderer, frameTexture, nullptr, &to);
+  }
+  SDL_RenderPresent(glRenderer);
 }
 
 // On X11, SDL 2 decides by itself whether to show a window surface through an
@@ -59,15 +167,63 @@ void DrawPicture(SDL_Surface* picture, SDL_Surface* target, const kit::detail::P
 // software OpenGL (Xvfb, a machine without a GPU driver) it takes that path:
 // measured here, 0.13 of a core in play, 140 MB at the peak and some 250 ms of
 // CPU more before the first frame, against 0.05 of a core and 50 MB for the
-// plain copy through X11 shared memory. With a GPU the copy of one 640 x 480
-// picture a frame costs little as well, so X11 gets the copy, unless
-// SDL_FRAMEBUFFER_ACCELERATION says otherwise. Other drivers (Wayland) have
-// only the texture path and keep it.
+// plain copy through X11 shared memory. The window surface is our shared
+// memory path, so X11 gets the copy, unless SDL_FRAMEBUFFER_ACCELERATION says
+// otherwise. Other drivers (Wayland) have only the texture path and keep it.
 void ChooseWindowSurfacePath() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver != nullptr && SDL_strcmp(driver, "x11") == 0) {
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   }
+}
+
+double RefreshRate() {
+  SDL_DisplayMode mode{};
+  if (SDL_GetCurrentDisplayMode(0, &mode) != 0) return 0.0;
+  return mode.refresh_rate;
+}
+
+std::optional<kit::detail::PresentPath> ForcedPath() {
+  return kit::detail::ForcedPresentPath(std::getenv("FERROW_PRESENT"));
+}
+
+// Asked before the display is opened (see opengl_probe.cpp).
+bool hardwareOpenGl = false;
+
+kit::detail::PresentChoice ChooseForThisDisplay() {
+  kit::detail::DisplayFacts facts;
+  facts.refreshHz = RefreshRate();
+  if (const auto forced = ForcedPath())
+    return kit::detail::ChooseForcedPresentation(*forced, facts);
+  facts.hardwareOpenGl = hardwareOpenGl;
+  return kit::detail::ChoosePresentation(facts);
+}
+
+bool OpenOpenGlRenderer() {
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+  const Uint32 flags = SDL_RENDERER_ACCELERATED | (choice.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  glRenderer = SDL_CreateRenderer(window, -1, flags);
+  if (glRenderer == nullptr) return false;
+  vsyncOn = choice.vsync;
+  frameTexture = SDL_CreateTexture(glRenderer, SDL_PIXELFORMAT_ARGB8888,
+                                   SDL_TEXTUREACCESS_STREAMING, ScreenWidth, ScreenHeight);
+  if (frameTexture == nullptr) {
+    SDL_DestroyRenderer(glRenderer);
+    glRenderer = nullptr;
+    return false;
+  }
+  SDL_SetTextureBlendMode(frameTexture, SDL_BLENDMODE_NONE);
+  return true;
+}
+
+void CloseOpenGlRenderer() {
+  if (enlargedTexture != nullptr) SDL_DestroyTexture(enlargedTexture);
+  if (frameTexture != nullptr) SDL_DestroyTexture(frameTexture);
+  if (glRenderer != nullptr) SDL_DestroyRenderer(glRenderer);
+  enlargedTexture = nullptr;
+  enlargedFactor = 0;
+  frameTexture = nullptr;
+  glRenderer = nullptr;
 }
 
 }  // namespace
@@ -76,33 +232,55 @@ namespace kit::detail {
 
 SDL_Window* Window() { return window; }
 
+void AskDisplayBeforeOpening() { hardwareOpenGl = !ForcedPath() && DisplayHasHardwareOpenGl(); }
+
+const PresentChoice& CurrentPresentChoice() { return choice; }
+
 bool OpenPresentation(const char* title, bool windowed) {
+  choice = ChooseForThisDisplay();
   Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
   if (!windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (choice.path == PresentPath::OpenGl) flags |= SDL_WINDOW_OPENGL;
   window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth,
                             ScreenHeight, flags);
   if (window == nullptr) return false;
-  ChooseWindowSurfacePath();
-  if (SDL_GetWindowSurface(window) == nullptr) {
-    SDL_DestroyWindow(window);
-    window = nullptr;
-    return false;
+  if (choice.path == PresentPath::OpenGl && !OpenOpenGlRenderer()) {
+    // No OpenGL after all: the copy works on any window.
+    choice = PresentChoice{};
   }
+  if (choice.path == PresentPath::SharedMemory) {
+    ChooseWindowSurfacePath();
+    lastFrame =
+        SDL_CreateRGBSurfaceWithFormat(0, ScreenWidth, ScreenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (lastFrame == nullptr || SDL_GetWindowSurface(window) == nullptr) {
+      ClosePresentation();
+      return false;
+    }
+    SDL_SetSurfaceBlendMode(lastFrame, SDL_BLENDMODE_NONE);
+  }
+  UseFramePacer(choice.pacer);
   // Smaller than a quarter of the picture, nothing can be made out.
   SDL_SetWindowMinimumSize(window, ScreenWidth / 4, ScreenHeight / 4);
   MatchCursorToWindowMode();
   last = LastPresent{};
+  haveFrame = false;
   SpoilBorders();
   return true;
 }
 
 void ClosePresentation() {
+  CloseOpenGlRenderer();
+  if (lastFrame != nullptr) SDL_FreeSurface(lastFrame);
+  lastFrame = nullptr;
   if (window != nullptr) {
     SDL_DestroyWindow(window);
     SDL_ShowCursor(SDL_ENABLE);
   }
   window = nullptr;
   last = LastPresent{};
+  haveFrame = false;
+  choice = PresentChoice{};
+  UseFramePacer(FramePacer::Clock);
 }
 
 void SetPresentationTitle(const char* title) {
@@ -112,27 +290,40 @@ void SetPresentationTitle(const char* title) {
 void PresentBackBuffer() {
   SDL_RenderFlush(Renderer());
   if (window == nullptr) return;
-  // After a resize SDL hands out a new surface here.
-  SDL_Surface* target = SDL_GetWindowSurface(window);
-  if (target == nullptr) return;
-  const PictureRect place = FitPicture(target->w, target->h, ScreenWidth, ScreenHeight);
-  bool withBorders = TakeBordersSpoiled();
-  if (target != last.surface || target->w != last.width || target->h != last.height) {
-    withBorders = true;
-    last = LastPresent{target, target->w, target->h};
+  SDL_Surface* picture = BackBuffer();
+  if (glRenderer != nullptr) {
+    SDL_UpdateTexture(frameTexture, nullptr, picture->pixels, picture->pitch);
+    haveFrame = true;
+    ShowThroughOpenGl();
+    return;
   }
-  DrawPicture(BackBuffer(), target, place, withBorders);
-  if (withBorders) {
-    SDL_UpdateWindowSurface(window);
-  } else {
-    const SDL_Rect changed{place.x, place.y, place.width, place.height};
-    SDL_UpdateWindowSurfaceRects(window, &changed, 1);
+  SDL_BlitSurface(picture, nullptr, lastFrame, nullptr);
+  haveFrame = true;
+  ShowThroughSurface(lastFrame, TakeBordersSpoiled());
+}
+
+void PresentLastFrameAgain() {
+  if (window == nullptr) return;
+  if (glRenderer != nullptr) {
+    if (!haveFrame) {
+      SDL_SetRenderDrawColor(glRenderer, 0, 0, 0, 255);
+      SDL_RenderClear(glRenderer);
+      SDL_RenderPresent(glRenderer);
+      return;
+    }
+    ShowThroughOpenGl();
+    return;
   }
+  if (!haveFrame) SDL_FillRect(lastFrame, nullptr, SDL_MapRGB(lastFrame->format, 0, 0, 0));
+  TakeBordersSpoiled();
+  ShowThroughSurface(lastFrame, true);
 }
 
 }  // namespace kit::detail
 
 namespace kit {
+
+void SetPixelPerfect(bool on) { wholeFactorsOnly = on; }
 
 int64_t PresentedFrameCount() { return presentedFrames; }
 

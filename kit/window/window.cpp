@@ -1,6 +1,7 @@
 // The window: its mode and title, its start-up and shutdown, and the events it receives.
 #include <SDL2/SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -26,19 +27,43 @@ bool VideoDriverIsHeadless() {
          std::strcmp(driver, "offscreen") == 0;
 }
 
-// Video when a display is there. A driver that was asked for by name and
-// cannot start is a failure; no display at all means running headless.
+bool EnvironmentSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
+}
+
+void ReportNoDisplay(const std::string& why) {
+  std::fprintf(stderr, "no display: %s\n", why.c_str());
+}
+
+// Video on a display, or headless when asked: by the caller (tests, tools, a
+// replay without a display) or by FERROW_HEADLESS=1. The kit never chooses it
+// by itself, so a player without a display learns so at once.
 bool StartVideo(bool headlessAsked, bool& headless) {
-  if (headlessAsked) {
-    headless = true;
-    return true;
+  headless = headlessAsked || EnvironmentSet("FERROW_HEADLESS");
+  if (headless) return true;
+  // Unless a driver is named, no display variable means no display: asking
+  // SDL would try Wayland, which prints lines of its own, and end on its
+  // off-screen driver.
+  if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY") &&
+      !EnvironmentSet("SDL_VIDEODRIVER")) {
+    ReportNoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set, so no window can be opened");
+    return false;
   }
+  kit::detail::AskDisplayBeforeOpening();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    const char* requested = std::getenv("SDL_VIDEODRIVER");
-    headless = true;
-    return requested == nullptr || requested[0] == '\0';
+    if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY")) {
+      ReportNoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set, so no window can be opened");
+    } else {
+      ReportNoDisplay(std::string("cannot open a window (") + SDL_GetError() + ")");
+    }
+    return false;
   }
-  headless = VideoDriverIsHeadless();
+  if (VideoDriverIsHeadless()) {
+    ReportNoDisplay(std::string("the video driver '") + SDL_GetCurrentVideoDriver() +
+                    "' shows no window (set FERROW_HEADLESS=1 to run without one)");
+    return false;
+  }
   return true;
 }
 
@@ -67,6 +92,12 @@ void RouteEvent(const SDL_Event& event) {
   kit::detail::HandleInputEvent(event);
 }
 
+// Whatever uncovered or resized the window, it shows its last frame again
+// at once: the game may be holding a picture or paused for a long while.
+void RepaintIfAsked() {
+  if (kit::detail::TakeRepaintRequested()) kit::detail::PresentLastFrameAgain();
+}
+
 }  // namespace
 
 namespace kit::detail {
@@ -86,6 +117,7 @@ void StopWindow() { ClosePresentation(); }
 void PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) RouteEvent(event);
+  RepaintIfAsked();
 }
 
 bool WindowHidden() { return windowState.paused && Window() != nullptr; }
@@ -93,6 +125,7 @@ bool WindowHidden() { return windowState.paused && Window() != nullptr; }
 void WaitForWindowEvent(int milliseconds) {
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, milliseconds) != 0) RouteEvent(event);
+  RepaintIfAsked();
 }
 
 }  // namespace kit::detail

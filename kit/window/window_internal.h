@@ -6,6 +6,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "kit/window/present_path.h"
+
 namespace kit::detail {
 
 // ---- Start-up, shutdown and events (window.cpp) ----------------------------
@@ -25,17 +27,27 @@ void WaitForWindowEvent(int milliseconds);
 
 // Null when running headless.
 SDL_Window* Window();
+// Asks what the display offers for presenting, before video starts.
+void AskDisplayBeforeOpening();
+// Whether the display has OpenGL on a GPU (asked in a child process).
+bool DisplayHasHardwareOpenGl();
 // Creates the window and whatever presenting needs; false when no window can be made.
 bool OpenPresentation(const char* title, bool windowed);
 void ClosePresentation();
 void SetPresentationTitle(const char* title);
 // Shows the back buffer in the window (nothing when headless).
 void PresentBackBuffer();
+// Shows the last presented frame again (an uncovered, restored or resized window).
+void PresentLastFrameAgain();
+// The way frames reach the screen, chosen when the window opened.
+const PresentChoice& CurrentPresentChoice();
 
 // ---- Frame pacing (frame_pacing.cpp) -----------------------------------
 
-// Waits for the next 1/60 s deadline (at once when pacing is off).
+// Waits for the next 1/60 s deadline (at once when pacing is off); with the
+// vertical blank as the pacer, the present has waited already.
 void WaitForNextFrame();
+void UseFramePacer(FramePacer pacer);
 void RestartFrameClock();
 bool FramePacingOn();
 

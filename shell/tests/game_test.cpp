@@ -58,6 +58,55 @@ TEST_F(GameTest, KitThatCannotStartEndsWithMinusOne) {
       ::testing::ExitedWithCode(255), "settings written: 0");
 }
 
+// No display to open a window on, and no headless run asked for: one line
+// on stderr, exit code -1, nothing loaded and no settings file written.
+TEST_F(GameTest, NoDisplayEndsWithOneLineAndMinusOne) {
+  struct NoDisplay {
+    const char* videoDriver;
+    const char* what;
+  };
+  for (const NoDisplay& c : {NoDisplay{"x11", "X11 without DISPLAY"},
+                             NoDisplay{"dummy", "SDL's dummy driver, headless not asked"}}) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(
+        {
+          unsetenv("DISPLAY");
+          unsetenv("WAYLAND_DISPLAY");
+          unsetenv("FERROW_HEADLESS");
+          setenv("SDL_VIDEODRIVER", c.videoDriver, 1);
+          testsupport::TempWorkingDirectory directory;
+          const int code = RunGame();
+          std::fprintf(stderr, "files written: %d\n",
+                       !std::filesystem::is_empty(std::filesystem::current_path()));
+          std::exit(code);
+        },
+        ::testing::ExitedWithCode(255), "^no display: [^\n]+\nfiles written: 0\n$");
+  }
+}
+
+// FERROW_HEADLESS=1 is the one way to ask for a run without a window from outside.
+TEST_F(GameTest, HeadlessRunsWhenAskedForByTheEnvironment) {
+  EXPECT_EXIT(
+      {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("FERROW_HEADLESS", "1", 1);
+        kit::SetFramePacing(false);
+        kit::StartOptions options;
+        options.silent = true;
+        kit::SetStartOptions(options);
+        testsupport::TempWorkingDirectory directory;
+        ScriptedInput input;
+        input.eachFrame = [](ScriptedInput& in) {
+          if (in.processMessageCalls == 3) in.closeRequested = true;
+        };
+        testsupport::ScopedInputSource use(input);
+        std::exit(RunGame() == 0 && std::filesystem::exists("key.ini") ? 7 : 1);
+      },
+      ::testing::ExitedWithCode(7), "");
+}
+
 // Closing the window on the logo: every later screen returns within a frame,
 // the frame loop makes no pass, and the settings files are still set up.
 TEST_F(GameTest, ClosingDuringTheLogoExitsWithZero) {

@@ -17,7 +17,7 @@ trap cleanup EXIT
 mkdir "$work/game"
 for assets in img model snd bgm; do ln -s "$game/$assets" "$work/game/$assets"; done
 cd "$work/game" || exit 1
-env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+env -u DISPLAY -u WAYLAND_DISPLAY FERROW_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
   "$ferrow" --record "$work/run.ferrow-replay" >"$work/recorded" 2>"$work/record.log" &
 pid=$!
 sleep 3

@@ -66,6 +66,32 @@ TEST(RunOptions, ParsesTheCommandsAndRejectsEverythingElse) {
   }
 }
 
+TEST(RunOptions, PixelPerfectGoesWithEveryCommandOnce) {
+  struct PixelCase {
+    std::vector<const char*> arguments;
+    bool valid;
+    RunMode mode;
+  };
+  const PixelCase cases[] = {
+      {{"--pixel-perfect"}, true, RunMode::Play},
+      {{"--pixel-perfect", "--record", "a.rp"}, true, RunMode::Record},
+      {{"--replay", "b.rp", "--pixel-perfect", "--fast"}, true, RunMode::Replay},
+      {{"--pixel-perfect", "--pixel-perfect"}, false, RunMode::Play},
+      {{"--pixel-perfect", "--fast"}, false, RunMode::Play},
+  };
+  for (const PixelCase& c : cases) {
+    std::vector<const char*> argv = {"ferrow"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const auto options = ParseRunOptions(static_cast<int>(argv.size()), argv.data());
+    ASSERT_EQ(options.has_value(), c.valid) << c.arguments.size() << " arguments";
+    if (!options) continue;
+    EXPECT_EQ(options->mode, c.mode);
+    EXPECT_TRUE(options->pixelPerfect);
+  }
+  const char* plain[] = {"ferrow"};
+  EXPECT_FALSE(ParseRunOptions(1, plain)->pixelPerfect);
+}
+
 // ---- File ----------------------------------------------------------------
 
 ReplayHeader SampleHeader() {
@@ -298,6 +324,47 @@ TEST_F(ReplaySourcesTest, PlaybackAnswersEveryReadAsRecorded) {
 
   // Past the recording the window stays closed.
   EXPECT_TRUE(playback.ReadCloseRequested());
+}
+
+// P pauses since format version 2. A run recorded before that, in which P was
+// pressed, plays back with P up, as it was played; a newer one with P down.
+TEST_F(ReplaySourcesTest, PIsKeptUpOnlyInRunsRecordedBeforeItPaused) {
+  struct VersionCase {
+    uint32_t version;
+    int pWhenPlayed;
+  };
+  for (const VersionCase c : {VersionCase{1, 0}, VersionCase{ReplayFormatVersion, 1}}) {
+    ReplayEncoder encoder;
+    ReplayHeader header;
+    header.formatVersion = c.version;
+    StartReplay(encoder, header);
+    char keys[256] = {};
+    keys[KEY_INPUT_P] = 1;
+    keys[KEY_INPUT_LEFT] = 1;
+    AddKeysRead(encoder, keys);
+    FinishReplay(encoder);
+    LoadedReplay replay;
+    std::string error;
+    ASSERT_TRUE(ParseReplay(encoder.bytes, replay, error)) << error;
+    EXPECT_EQ(replay.header.formatVersion, c.version);
+
+    PlaybackInput playback(replay, false);
+    char played[256] = {};
+    playback.ReadKeys(played);
+    EXPECT_EQ(played[KEY_INPUT_P], c.pWhenPlayed) << "version " << c.version;
+    EXPECT_EQ(played[KEY_INPUT_LEFT], 1) << "version " << c.version;
+  }
+  for (const uint32_t unknown : {0u, ReplayFormatVersion + 1}) {
+    ReplayEncoder encoder;
+    ReplayHeader header;
+    header.formatVersion = unknown;
+    StartReplay(encoder, header);
+    FinishReplay(encoder);
+    LoadedReplay replay;
+    std::string error;
+    EXPECT_FALSE(ParseReplay(encoder.bytes, replay, error)) << unknown;
+    EXPECT_NE(error.find("version"), std::string::npos) << error;
+  }
 }
 
 TEST_F(ReplaySourcesTest, ReadsOfAnotherKindThanRecordedAreADesync) {

@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # The built game in a real X window on a private Xvfb, played through xdotool
-# as a player would: the window's title and size, keys past the logo, the
-# title and the start screen, the arrow keys firing, a window-manager close
-# and the settings files written with their defaults. Skipped (77) when Xvfb,
-# xdotool, ImageMagick or the close helper are missing.
-#   window_test.sh FERROW GAME_DIRECTORY X_CLOSE_WINDOW
+# as a player would: the window's title and size, the logo's picture back at
+# once after the window was hidden and shown again, keys past the logo, the
+# title and the start screen, the arrow keys firing, P pausing (the picture
+# back at once after hiding, and standing still) and resuming, a
+# window-manager close and the settings files written with their defaults.
+# PATH (gl or shm) forces the way frames reach the window; the paused picture
+# must be back within LIMIT milliseconds (in the best of three tries: the
+# machine may be busy). Skipped (77) when Xvfb, xdotool, ImageMagick or the X
+# helpers are missing.
+#   window_test.sh FERROW GAME_DIRECTORY X_CLOSE_WINDOW X_HIDE_WINDOW PATH LIMIT
 set -u
 ferrow=$1
 game=$2
 close_window=$3
+hide_window=$4
+present=$5
+limit=$6
 
 for tool in Xvfb xdotool import convert; do
   if ! command -v "$tool" >/dev/null; then
@@ -16,8 +24,8 @@ for tool in Xvfb xdotool import convert; do
     exit 77
   fi
 done
-if [ ! -x "$close_window" ]; then
-  echo "SKIP: no X11 close helper was built"
+if [ ! -x "$close_window" ] || [ ! -x "$hide_window" ]; then
+  echo "SKIP: the X11 helpers were not built"
   exit 77
 fi
 
@@ -63,7 +71,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # The game in an empty working directory beside its assets.
 mkdir "$work/game"
 for assets in img model snd bgm; do ln -s "$game/$assets" "$work/game/$assets"; done
-(cd "$work/game" && SDL_AUDIODRIVER=dummy exec "$ferrow") >"$work/game.log" 2>&1 &
+(cd "$work/game" && FERROW_PRESENT=$present SDL_AUDIODRIVER=dummy exec "$ferrow") >"$work/game.log" 2>&1 &
 game_pid=$!
 
 window=""
@@ -77,6 +85,15 @@ done
 xdotool getwindowgeometry "$window" | grep -q "Geometry: 640x480" ||
   fail "window size: $(xdotool getwindowgeometry "$window")"
 echo "window $window: 'Ferrow ver 1.00', 640 x 480"
+
+# The way it presents: only the OpenGL path loads Mesa's driver.
+if grep -q '_dri\.so' "/proc/$game_pid/maps"; then loaded=gl; else loaded=shm; fi
+[ "$loaded" = "$present" ] || fail "asked for the $present path, the game has the $loaded path"
+echo "presenting through the $present path"
+
+# The logo's hold: the window hidden and shown again shows the logo at once.
+logo=$("$hide_window" "$window") || fail "logo hold: $logo"
+echo "logo hold, $logo"
 xdotool windowfocus "$window" 2>/dev/null
 
 # A key held for a moment: one event pump must see it down.
@@ -126,6 +143,34 @@ for try in 1 2 3; do
   sleep 0.5
 done
 [ "$fired" -eq 1 ] || fail "holding the up arrow fired no shots up the screen"
+
+# picture NAME: a fingerprint of what the window shows.
+picture() {
+  import -window "$window" "$work/$1.png" || fail "screenshot $1"
+  convert "$work/$1.png" rgb:- | md5sum
+}
+
+# P pauses: the picture stands still (the helper finds it still), comes back
+# at once after the window was hidden, and P again resumes play.
+press p
+back=""
+for try in 1 2 3; do
+  result=$("$hide_window" "$window") || fail "pause: $result"
+  echo "paused, $result"
+  ms=$(sed -n 's/^picture back after \([0-9]*\) ms.*/\1/p' <<<"$result")
+  if [ "$ms" -le "$limit" ]; then
+    back=$ms
+    break
+  fi
+done
+[ -n "$back" ] || fail "the paused picture took more than $limit ms to come back, three times"
+xdotool windowfocus "$window" 2>/dev/null
+sleep 0.3
+[ "$(picture paused1)" = "$(picture paused2)" ] || fail "the game moved while paused"
+press p
+sleep 0.3
+[ "$(picture playing1)" != "$(sleep 0.3; picture playing2)" ] || fail "P did not resume play"
+echo "P paused and resumed play"
 
 "$close_window" "$window" || fail "the close request could not be sent"
 for _ in $(seq 300); do
