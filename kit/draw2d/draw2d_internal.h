@@ -55,6 +55,8 @@ struct Image {
   // Whether the image is a few opaque pixels on full transparency, and which.
   Sparseness sparseness = Sparseness::Unknown;
   std::vector<SparsePixel> sparsePixels;
+  // A loaded picture's own pixels, ARGB8888 row after row, for the kit's blitter.
+  std::vector<uint32_t> pixels;
 };
 
 Image* FindImage(int handle);
@@ -84,6 +86,15 @@ SDL_Texture* InvertedImageTexture(int handle);
 bool DrawSparseImage(Image& image, int x, int y, bool useTransparency);
 // For tests comparing both paths.
 void UseSparseDrawing(bool use);
+
+// ---- Sprites (sprite_blit.cpp) ------------------------------------------
+
+// Draws a loaded image into the back buffer over the place (scaled to it),
+// turned by angle radians about its centre and mirrored as flip says, under
+// the current draw state; false when SDL's renderer must draw it (a screen
+// image, or a drawing target other than the back buffer).
+bool BlitSprite(Image& image, const SDL_Rect& place, double angle, SDL_RendererFlip flip,
+                bool useTransparency);
 
 // ---- The draw state (draw_state.cpp) ---------------------------------------
 

@@ -1,6 +1,7 @@
 // Image handles: loaded pictures, cut sheets and off-screen screens.
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -63,6 +64,12 @@ int AddLoadedImage(SDL_Surface* pixels, const SDL_Rect* part) {
   image.texture = StaticTextureFrom(cell);
   image.width = cell->w;
   image.height = cell->h;
+  image.pixels.resize(static_cast<size_t>(cell->w) * cell->h);
+  for (int y = 0; y < cell->h; ++y) {
+    const auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(cell->pixels) + y * cell->pitch);
+    std::copy(row, row + cell->w, image.pixels.begin() + static_cast<long>(y) * cell->w);
+  }
   if (cell != pixels) SDL_FreeSurface(cell);
   if (image.texture == nullptr) return -1;
   return AddImage(image);
