@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "kit/kit.h"
@@ -55,8 +56,14 @@ struct Image {
   // Whether the image is a few opaque pixels on full transparency, and which.
   Sparseness sparseness = Sparseness::Unknown;
   std::vector<SparsePixel> sparsePixels;
-  // A loaded picture's own pixels, ARGB8888 row after row, for the kit's blitter.
-  std::vector<uint32_t> pixels;
+  // For the kit's blitter, found on first use: where a loaded picture is not
+  // clear (per row the first column with any alpha and the one past the
+  // last, equal for a clear row, and the box around them all), and its pixels
+  // prepared for the last blend, brightness and transparency it was drawn with.
+  std::vector<std::pair<int, int>> visibleColumns;
+  SDL_Rect visibleBox{};
+  std::vector<uint32_t> prepared;
+  uint64_t preparedFor = 0;
 };
 
 Image* FindImage(int handle);
@@ -95,6 +102,8 @@ void UseSparseDrawing(bool use);
 // image, or a drawing target other than the back buffer).
 bool BlitSprite(Image& image, const SDL_Rect& place, double angle, SDL_RendererFlip flip,
                 bool useTransparency);
+// Clears the back buffer to opaque black when it is the drawing target; false otherwise.
+bool ClearBackBuffer();
 
 // ---- The draw state (draw_state.cpp) ---------------------------------------
 

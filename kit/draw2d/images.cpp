@@ -1,7 +1,6 @@
 // Image handles: loaded pictures, cut sheets and off-screen screens.
 #include <SDL2/SDL_image.h>
 
-#include <algorithm>
 #include <map>
 #include <string>
 
@@ -25,9 +24,10 @@ void ReleaseImage(kit::detail::Image& image) {
   DestroyTexture(image.opaque);
 }
 
+// Streaming, so that the kit's own blitter can read the pixels in place.
 SDL_Texture* StaticTextureFrom(SDL_Surface* pixels) {
   SDL_Texture* texture = SDL_CreateTexture(kit::detail::Renderer(), SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STATIC, pixels->w, pixels->h);
+                                           SDL_TEXTUREACCESS_STREAMING, pixels->w, pixels->h);
   if (texture == nullptr) return nullptr;
   SDL_UpdateTexture(texture, nullptr, pixels->pixels, pixels->pitch);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
@@ -64,12 +64,6 @@ int AddLoadedImage(SDL_Surface* pixels, const SDL_Rect* part) {
   image.texture = StaticTextureFrom(cell);
   image.width = cell->w;
   image.height = cell->h;
-  image.pixels.resize(static_cast<size_t>(cell->w) * cell->h);
-  for (int y = 0; y < cell->h; ++y) {
-    const auto* row =
-        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(cell->pixels) + y * cell->pitch);
-    std::copy(row, row + cell->w, image.pixels.begin() + static_cast<long>(y) * cell->w);
-  }
   if (cell != pixels) SDL_FreeSurface(cell);
   if (image.texture == nullptr) return -1;
   return AddImage(image);
@@ -217,12 +211,16 @@ int MakeScreen(int width, int height, int useAlpha) {
   image.height = height;
   image.isScreen = true;
   image.hasAlpha = useAlpha != FALSE;
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  SDL_SetRenderTarget(renderer, image.texture);
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, image.hasAlpha ? 0 : 255);
-  SDL_RenderClear(renderer);
-  SDL_SetRenderTarget(renderer, previous);
+  // SDL makes the texture transparent black, which is what a screen with
+  // alpha starts as; only an opaque one is filled again.
+  if (!image.hasAlpha) {
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    SDL_SetRenderTarget(renderer, image.texture);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_SetRenderTarget(renderer, previous);
+  }
   return AddImage(image);
 }
 

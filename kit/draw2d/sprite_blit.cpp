@@ -7,6 +7,7 @@
 // pixel of the back buffer takes the image's pixel under its centre (nearest
 // sample at the pixel centre) and blends it with the arithmetic of SDL's
 // blitters, so an unturned image lands exactly where and as SDL put it.
+#include <algorithm>
 #include <cmath>
 
 #include "kit/core.h"
@@ -60,7 +61,10 @@ PixelRule RuleFor(const kit::detail::DrawState& state, bool useTransparency) {
   return rule;
 }
 
-inline void Put(uint32_t& target, uint32_t source, const PixelRule& rule) {
+// An image pixel made ready for the blend, in SDL's order: the inverted or
+// opaque copy, colour and alpha modulation, and the colour multiplied by the
+// alpha for the blends that add it (plain alpha blending keeps it apart).
+uint32_t Prepare(uint32_t source, const PixelRule& rule) {
   uint32_t sa = source >> 24u;
   uint32_t sr = (source >> 16u) & 0xFFu;
   uint32_t sg = (source >> 8u) & 0xFFu;
@@ -77,52 +81,53 @@ inline void Put(uint32_t& target, uint32_t source, const PixelRule& rule) {
     sb = sb * rule.blue / 255;
   }
   if (rule.modulateAlpha) sa = sa * rule.alpha / 255;
-  if (rule.blend == Blend::Copy) {
-    target = (sa << 24u) | (sr << 16u) | (sg << 8u) | sb;
-    return;
-  }
-  if (sa == 0 && rule.blend == Blend::Over) return;
-  if (rule.shiftRounding) {
-    // SDL's blitter for plain alpha blending rounds its own way: each part by
-    // a shift of 8, and the alpha channel as if the image's were opaque. It
-    // serves unscaled blits without modulation; scaled ones go through its
-    // general blitter, which divides by 255 like the rest of this function.
-    if (sa == 255) {
-      target = (source & 0x00FFFFFFu) | 0xFF000000u;
-      if (rule.invert) target ^= 0x00FFFFFFu;
-      return;
-    }
-    const uint32_t keep = 255 - sa;
-    const auto part = [&](unsigned shift) {
-      const uint32_t s = (source >> shift) & 0xFFu;
-      const uint32_t d = (target >> shift) & 0xFFu;
-      return ((rule.invert ? 255 - s : s) * sa >> 8u) + (d * keep >> 8u);
-    };
-    target = (((255 * sa >> 8u) + ((target >> 24u) * keep >> 8u)) << 24u) | (part(16) << 16u) |
-             (part(8) << 8u) | part(0);
-    return;
-  }
-  if (sa < 255) {
+  if (rule.blend != Blend::Copy && !rule.shiftRounding && sa < 255) {
     sr = sr * sa / 255;
     sg = sg * sa / 255;
     sb = sb * sa / 255;
   }
-  uint32_t da = target >> 24u;
-  uint32_t dr = (target >> 16u) & 0xFFu;
-  uint32_t dg = (target >> 8u) & 0xFFu;
-  uint32_t db = target & 0xFFu;
-  if (rule.blend == Blend::Add) {
-    dr = std::min(sr + dr, 255u);
-    dg = std::min(sg + dg, 255u);
-    db = std::min(sb + db, 255u);
-  } else {
+  return (sa << 24u) | (sr << 16u) | (sg << 8u) | sb;
+}
+
+// A prepared pixel onto a back-buffer pixel; the blend and its rounding are
+// fixed for a whole drawing, so each of their few pairs gets its own loops.
+template <Blend blend, bool shiftRounding>
+inline void Put(uint32_t& target, uint32_t source) {
+  if constexpr (blend == Blend::Copy) {
+    target = source;
+  } else if constexpr (blend == Blend::Add) {
+    // Black adds nothing, and most of an additive sprite is black or clear.
+    if ((source & 0x00FFFFFFu) == 0) return;
+    const uint32_t red = std::min(((target >> 16u) & 0xFFu) + ((source >> 16u) & 0xFFu), 255u);
+    const uint32_t green = std::min(((target >> 8u) & 0xFFu) + ((source >> 8u) & 0xFFu), 255u);
+    const uint32_t blue = std::min((target & 0xFFu) + (source & 0xFFu), 255u);
+    target = (target & 0xFF000000u) | (red << 16u) | (green << 8u) | blue;
+  } else if constexpr (shiftRounding) {
+    // SDL's blitter for plain alpha blending rounds its own way: each part by
+    // a shift of 8, and the alpha channel as if the image's were opaque. It
+    // serves unscaled blits without modulation; scaled ones go through its
+    // general blitter, which divides by 255 like the branch below.
+    const uint32_t sa = source >> 24u;
+    if (sa == 0) return;
+    if (sa == 255) {
+      target = source;
+      return;
+    }
     const uint32_t keep = 255 - sa;
-    dr = sr + keep * dr / 255;
-    dg = sg + keep * dg / 255;
-    db = sb + keep * db / 255;
-    da = sa + keep * da / 255;
+    const auto part = [&](unsigned shift) {
+      return (((source >> shift) & 0xFFu) * sa >> 8u) + (((target >> shift) & 0xFFu) * keep >> 8u);
+    };
+    const uint32_t alpha = (255 * sa >> 8u) + ((target >> 24u) * keep >> 8u);
+    target = (alpha << 24u) | (part(16) << 16u) | (part(8) << 8u) | part(0);
+  } else {
+    const uint32_t sa = source >> 24u;
+    if (sa == 0) return;
+    const uint32_t keep = 255 - sa;
+    const auto part = [&](unsigned shift) {
+      return ((source >> shift) & 0xFFu) + keep * ((target >> shift) & 0xFFu) / 255;
+    };
+    target = (part(24) << 24u) | (part(16) << 16u) | (part(8) << 8u) | part(0);
   }
-  target = (da << 24u) | (dr << 16u) | (dg << 8u) | db;
 }
 
 struct Target {
@@ -134,10 +139,82 @@ struct Target {
 
 uint32_t* RowOf(const Target& target, int y) { return target.pixels + y * target.pitch; }
 
+// Sprites land all over a back buffer that no cache holds whole: asking for
+// all their rows at once lets the memory fetch them side by side, where row
+// after row each would wait for its own.
+void FetchRows(const Target& target, int left, int right, int top, int bottom) {
+  constexpr int PixelsPerLine = 16;
+  for (int y = top; y < bottom; ++y) {
+    const uint32_t* row = RowOf(target, y);
+    for (int x = left; x < right; x += PixelsPerLine) __builtin_prefetch(row + x, 1);
+    __builtin_prefetch(row + right - 1, 1);
+  }
+}
+
+// A loaded image's own pixels, ARGB8888, in its streaming texture.
+struct Source {
+  const uint32_t* pixels = nullptr;
+  int pitch = 0;  // in pixels
+};
+
+// The image's pixels prepared for the rule, made again when the rule changes;
+// most drawings of an image (every bullet of a frame) share one rule.
+const uint32_t* PreparedPixels(kit::detail::Image& image, const Source& source,
+                               const PixelRule& rule) {
+  const bool premultiply = rule.blend != Blend::Copy && !rule.shiftRounding;
+  const uint64_t key = (rule.invert ? 1u : 0u) | (rule.opaque ? 2u : 0u) | (premultiply ? 4u : 0u) |
+                       (uint64_t{rule.red} << 8u) | (uint64_t{rule.green} << 16u) |
+                       (uint64_t{rule.blue} << 24u) | (uint64_t{rule.alpha} << 32u);
+  if (image.prepared.empty() || image.preparedFor != key) {
+    image.prepared.resize(static_cast<size_t>(image.width) * image.height);
+    uint32_t* out = image.prepared.data();
+    for (int y = 0; y < image.height; ++y) {
+      const uint32_t* row = source.pixels + static_cast<size_t>(y) * source.pitch;
+      for (int x = 0; x < image.width; ++x) *out++ = Prepare(row[x], rule);
+    }
+    image.preparedFor = key;
+  }
+  return image.prepared.data();
+}
+
+// Whether the drawing leaves the back buffer as it was wherever the image is clear.
+template <Blend blend>
+bool SkipsClearPixels(const PixelRule& rule) {
+  return blend != Blend::Copy && !rule.opaque;
+}
+
+// Finds, once, where a picture is not clear: the columns of each row, and the
+// box around them all.
+void FindVisiblePart(kit::detail::Image& image, const Source& source) {
+  if (!image.visibleColumns.empty()) return;
+  image.visibleColumns.resize(static_cast<size_t>(image.height));
+  int boxLeft = image.width;
+  int boxRight = 0;
+  int boxTop = image.height;
+  int boxBottom = 0;
+  for (int y = 0; y < image.height; ++y) {
+    const uint32_t* row = source.pixels + static_cast<size_t>(y) * source.pitch;
+    int first = 0;
+    while (first < image.width && row[first] < 0x01000000u) ++first;
+    int end = image.width;
+    while (end > first && row[end - 1] < 0x01000000u) --end;
+    image.visibleColumns[static_cast<size_t>(y)] = {first, end};
+    if (first < end) {
+      boxLeft = std::min(boxLeft, first);
+      boxRight = std::max(boxRight, end);
+      boxTop = std::min(boxTop, y);
+      boxBottom = y + 1;
+    }
+  }
+  image.visibleBox =
+      SDL_Rect{boxLeft, boxTop, std::max(boxRight - boxLeft, 0), std::max(boxBottom - boxTop, 0)};
+}
+
 // Unturned: each column and row of the place takes the image column and row
 // under its centre, (2k + 1) * size / (2 * placeSize) exactly.
-void BlitStraight(const kit::detail::Image& image, const SDL_Rect& place, bool mirrorX,
-                  bool mirrorY, const PixelRule& rule, const Target& target) {
+template <Blend blend, bool shiftRounding>
+void BlitStraight(const kit::detail::Image& image, const uint32_t* pixels, const SDL_Rect& place,
+                  bool mirrorX, bool mirrorY, const PixelRule& rule, const Target& target) {
   const int left = std::max(place.x, 0);
   const int right = std::min(place.x + place.w, target.width);
   const int top = std::max(place.y, 0);
@@ -152,20 +229,54 @@ void BlitStraight(const kit::detail::Image& image, const SDL_Rect& place, bool m
     int column = static_cast<int>((2 * k + 1) * width / (2 * int64_t{place.w}));
     columns[x - left] = mirrorX ? image.width - 1 - column : column;
   }
-  const int count = right - left;
+  // The first place column whose centre lies at or past image column c
+  // (counted from the image's left, or from its right when mirrored).
+  const auto firstAtOrPast = [&](int64_t c) {
+    const int64_t n = 2 * c * place.w - width;
+    const int64_t d = 2 * width;
+    const int64_t ceiling = n >= 0 ? (n + d - 1) / d : -((-n) / d);
+    return place.x + static_cast<int>(ceiling);
+  };
+  const bool skipClear = SkipsClearPixels<blend>(rule);
+  FetchRows(target, left, right, top, bottom);
   for (int y = top; y < bottom; ++y) {
     const int64_t k = y - place.y;
     int row = static_cast<int>((2 * k + 1) * height / (2 * int64_t{place.h}));
     if (mirrorY) row = image.height - 1 - row;
-    const uint32_t* source = image.pixels.data() + static_cast<size_t>(row) * image.width;
-    uint32_t* out = RowOf(target, y) + left;
-    for (int i = 0; i < count; ++i) Put(out[i], source[columns[i]], rule);
+    int from = left;
+    int to = right;
+    if (skipClear) {
+      // Only the columns that show the row's visible part.
+      const auto [first, end] = image.visibleColumns[static_cast<size_t>(row)];
+      if (first >= end) continue;
+      from = std::max(from, firstAtOrPast(mirrorX ? image.width - end : first));
+      to = std::min(to, firstAtOrPast(mirrorX ? image.width - first : end));
+    }
+    const uint32_t* source = pixels + static_cast<size_t>(row) * image.width;
+    uint32_t* out = RowOf(target, y);
+    for (int x = from; x < to; ++x) {
+      Put<blend, shiftRounding>(out[x], source[columns[x - left]]);
+    }
   }
 }
 
+// Narrows [from, to] to the steps i at which start + step * i lies in [0, size).
+void NarrowToInside(double start, double step, double size, double& from, double& to) {
+  if (step == 0.0) {
+    if (!(start >= 0.0 && start < size)) to = from - 1.0;
+    return;
+  }
+  const double atZero = -start / step;
+  const double atSize = (size - start) / step;
+  from = std::max(from, std::min(atZero, atSize));
+  to = std::min(to, std::max(atZero, atSize));
+}
+
 // Turned by angle (clockwise on screen) about the centre of the place.
-void BlitTurned(const kit::detail::Image& image, const SDL_Rect& place, double angle, bool mirrorX,
-                bool mirrorY, const PixelRule& rule, const Target& target) {
+template <Blend blend, bool shiftRounding>
+void BlitTurned(const kit::detail::Image& image, const uint32_t* pixels, const SDL_Rect& place,
+                double angle, bool mirrorX, bool mirrorY, const PixelRule& rule,
+                const Target& target) {
   const double cx = place.x + place.w / 2.0;
   const double cy = place.y + place.h / 2.0;
   const double cosine = std::cos(angle);
@@ -187,19 +298,35 @@ void BlitTurned(const kit::detail::Image& image, const SDL_Rect& place, double a
   const int bottom = std::min(static_cast<int>(std::ceil(cy + reachY)), target.height);
   const double width = image.width;
   const double height = image.height;
+  // Where the image is clear the drawing may change nothing: only the box
+  // around its visible pixels is looked at then.
+  const SDL_Rect visible =
+      SkipsClearPixels<blend>(rule) ? image.visibleBox : SDL_Rect{0, 0, image.width, image.height};
+  FetchRows(target, left, right, top, bottom);
   for (int y = top; y < bottom; ++y) {
     const double dy = y + 0.5 - cy;
     const double dx0 = left + 0.5 - cx;
-    double u = width / 2 + ux * dx0 + uy * dy;
-    double v = height / 2 + vx * dx0 + vy * dy;
-    uint32_t* out = RowOf(target, y);
-    for (int x = left; x < right; ++x, u += ux, v += vx) {
+    // The image point under the centre of pixel left + i is (u0 + ux i, v0 + vx i).
+    const double u0 = width / 2 + ux * dx0 + uy * dy;
+    const double v0 = height / 2 + vx * dx0 + vy * dy;
+    double from = 0.0;
+    double to = right - left;
+    NarrowToInside(u0 - visible.x, ux, visible.w, from, to);
+    NarrowToInside(v0 - visible.y, vx, visible.h, from, to);
+    if (!(from <= to)) continue;
+    // A pixel to spare on each side; the test below is the exact one.
+    const int first = std::max(static_cast<int>(std::floor(from)) - 1, 0);
+    const int last = std::min(static_cast<int>(std::ceil(to)) + 1, right - left);
+    uint32_t* out = RowOf(target, y) + left;
+    for (int i = first; i < last; ++i) {
+      const double u = u0 + ux * i;
+      const double v = v0 + vx * i;
       if (!(u >= 0.0 && u < width && v >= 0.0 && v < height)) continue;
       int column = static_cast<int>(u);
       int row = static_cast<int>(v);
       if (mirrorX) column = image.width - 1 - column;
       if (mirrorY) row = image.height - 1 - row;
-      Put(out[x], image.pixels[static_cast<size_t>(row) * image.width + column], rule);
+      Put<blend, shiftRounding>(out[i], pixels[static_cast<size_t>(row) * image.width + column]);
     }
   }
 }
@@ -214,11 +341,29 @@ void UseSdlBlitter(bool use) { ownBlitter = !use; }
 
 namespace kit::detail {
 
-bool BlitSprite(Image& image, const SDL_Rect& place, double angle, SDL_RendererFlip flip,
-                bool useTransparency) {
-  if (!ownBlitter || image.pixels.empty() || CurrentDrawScreen() != DX_SCREEN_BACK) return false;
+bool ClearBackBuffer() {
+  if (!ownBlitter || CurrentDrawScreen() != DX_SCREEN_BACK) return false;
   SDL_Surface* back = BackBuffer();
   if (back == nullptr) return false;
+  SDL_RenderFlush(Renderer());
+  // Opaque black, with stores that leave the picture in the caches for the
+  // drawing that follows (SDL's fill streams it out to memory).
+  auto* pixels = static_cast<uint32_t*>(back->pixels);
+  std::fill(pixels, pixels + static_cast<size_t>(back->pitch / 4) * back->h, 0xFF000000u);
+  return true;
+}
+
+bool BlitSprite(Image& image, const SDL_Rect& place, double angle, SDL_RendererFlip flip,
+                bool useTransparency) {
+  if (!ownBlitter || image.isScreen || CurrentDrawScreen() != DX_SCREEN_BACK) return false;
+  SDL_Surface* back = BackBuffer();
+  if (back == nullptr) return false;
+  void* locked = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(image.texture, nullptr, &locked, &pitch) != 0) return false;
+  const Source source{static_cast<const uint32_t*>(locked), pitch / 4};
+  SDL_UnlockTexture(image.texture);
+  FindVisiblePart(image, source);
   SDL_RenderFlush(Renderer());
   const Target target{static_cast<uint32_t*>(back->pixels), back->pitch / 4, back->w, back->h};
   PixelRule rule = RuleFor(CurrentDrawState(), useTransparency || !image.hasAlpha);
@@ -226,14 +371,32 @@ bool BlitSprite(Image& image, const SDL_Rect& place, double angle, SDL_RendererF
   const bool mirrorY = (flip & SDL_FLIP_VERTICAL) != 0;
   // SDL scales unturned, unmirrored images while it blends; everything else
   // it first copies at its final size and then blends unscaled.
-  const bool blendedWhileScaled = angle == 0.0 && !mirrorX && !mirrorY &&
-                                  (place.w != image.width || place.h != image.height);
+  const bool blendedWhileScaled =
+      angle == 0.0 && !mirrorX && !mirrorY && (place.w != image.width || place.h != image.height);
   rule.shiftRounding = rule.blend == Blend::Over && !rule.modulateColour && !rule.modulateAlpha &&
                        !blendedWhileScaled;
-  if (angle == 0.0) {
-    BlitStraight(image, place, mirrorX, mirrorY, rule, target);
-  } else {
-    BlitTurned(image, place, angle, mirrorX, mirrorY, rule, target);
+  const uint32_t* pixels = PreparedPixels(image, source, rule);
+  const auto draw = [&]<Blend blend, bool shiftRounding>() {
+    if (angle == 0.0) {
+      BlitStraight<blend, shiftRounding>(image, pixels, place, mirrorX, mirrorY, rule, target);
+    } else {
+      BlitTurned<blend, shiftRounding>(image, pixels, place, angle, mirrorX, mirrorY, rule, target);
+    }
+  };
+  switch (rule.blend) {
+    case Blend::Copy:
+      draw.template operator()<Blend::Copy, false>();
+      break;
+    case Blend::Add:
+      draw.template operator()<Blend::Add, false>();
+      break;
+    case Blend::Over:
+      if (rule.shiftRounding) {
+        draw.template operator()<Blend::Over, true>();
+      } else {
+        draw.template operator()<Blend::Over, false>();
+      }
+      break;
   }
   return true;
 }
