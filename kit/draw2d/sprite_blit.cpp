@@ -86,6 +86,8 @@ uint32_t Prepare(uint32_t source, const PixelRule& rule) {
     sg = sg * sa / 255;
     sb = sb * sa / 255;
   }
+  // Adding leaves the back buffer's alpha as it is.
+  if (rule.blend == Blend::Add) sa = 0;
   return (sa << 24u) | (sr << 16u) | (sg << 8u) | sb;
 }
 
@@ -96,12 +98,16 @@ inline void Put(uint32_t& target, uint32_t source) {
   if constexpr (blend == Blend::Copy) {
     target = source;
   } else if constexpr (blend == Blend::Add) {
-    // Black adds nothing, and most of an additive sprite is black or clear.
-    if ((source & 0x00FFFFFFu) == 0) return;
-    const uint32_t red = std::min(((target >> 16u) & 0xFFu) + ((source >> 16u) & 0xFFu), 255u);
-    const uint32_t green = std::min(((target >> 8u) & 0xFFu) + ((source >> 8u) & 0xFFu), 255u);
-    const uint32_t blue = std::min((target & 0xFFu) + (source & 0xFFu), 255u);
-    target = (target & 0xFF000000u) | (red << 16u) | (green << 8u) | blue;
+    // Each byte added with saturation, all four at once (the prepared alpha
+    // is 0), and without a branch: most of an additive sprite is black or
+    // clear, mixed with its bright parts in no order a branch could guess.
+    constexpr uint32_t High = 0x80808080u;
+    const uint32_t differ = (target ^ source) & High;
+    const uint32_t both = target & source & High;
+    uint32_t sum = (target & ~High) + (source & ~High);
+    const uint32_t carried = both | (differ & sum);
+    sum ^= differ;
+    target = sum | ((carried >> 7u) * 0xFFu);
   } else if constexpr (shiftRounding) {
     // SDL's blitter for plain alpha blending rounds its own way: each part by
     // a shift of 8, and the alpha channel as if the image's were opaque. It
@@ -120,8 +126,8 @@ inline void Put(uint32_t& target, uint32_t source) {
     const uint32_t alpha = (255 * sa >> 8u) + ((target >> 24u) * keep >> 8u);
     target = (alpha << 24u) | (part(16) << 16u) | (part(8) << 8u) | part(0);
   } else {
+    // A clear pixel (prepared to 0) leaves the target exactly as it was.
     const uint32_t sa = source >> 24u;
-    if (sa == 0) return;
     const uint32_t keep = 255 - sa;
     const auto part = [&](unsigned shift) {
       return ((source >> shift) & 0xFFu) + keep * ((target >> shift) & 0xFFu) / 255;
@@ -238,6 +244,7 @@ void BlitStraight(const kit::detail::Image& image, const uint32_t* pixels, const
     return place.x + static_cast<int>(ceiling);
   };
   const bool skipClear = SkipsClearPixels<blend>(rule);
+  const bool unscaledColumns = place.w == image.width && !mirrorX;
   FetchRows(target, left, right, top, bottom);
   for (int y = top; y < bottom; ++y) {
     const int64_t k = y - place.y;
@@ -254,8 +261,11 @@ void BlitStraight(const kit::detail::Image& image, const uint32_t* pixels, const
     }
     const uint32_t* source = pixels + static_cast<size_t>(row) * image.width;
     uint32_t* out = RowOf(target, y);
-    for (int x = from; x < to; ++x) {
-      Put<blend, shiftRounding>(out[x], source[columns[x - left]]);
+    if (unscaledColumns) {
+      source -= place.x;
+      for (int x = from; x < to; ++x) Put<blend, shiftRounding>(out[x], source[x]);
+    } else {
+      for (int x = from; x < to; ++x) Put<blend, shiftRounding>(out[x], source[columns[x - left]]);
     }
   }
 }
@@ -302,6 +312,11 @@ void BlitTurned(const kit::detail::Image& image, const uint32_t* pixels, const S
   // around its visible pixels is looked at then.
   const SDL_Rect visible =
       SkipsClearPixels<blend>(rule) ? image.visibleBox : SDL_Rect{0, 0, image.width, image.height};
+  constexpr double FixedOne = 65536.0;
+  const int64_t uStep = std::llround(ux * FixedOne);
+  const int64_t vStep = std::llround(vx * FixedOne);
+  const uint64_t uLimit = static_cast<uint64_t>(image.width) << 16u;
+  const uint64_t vLimit = static_cast<uint64_t>(image.height) << 16u;
   FetchRows(target, left, right, top, bottom);
   for (int y = top; y < bottom; ++y) {
     const double dy = y + 0.5 - cy;
@@ -318,12 +333,15 @@ void BlitTurned(const kit::detail::Image& image, const uint32_t* pixels, const S
     const int first = std::max(static_cast<int>(std::floor(from)) - 1, 0);
     const int last = std::min(static_cast<int>(std::ceil(to)) + 1, right - left);
     uint32_t* out = RowOf(target, y) + left;
-    for (int i = first; i < last; ++i) {
-      const double u = u0 + ux * i;
-      const double v = v0 + vx * i;
-      if (!(u >= 0.0 && u < width && v >= 0.0 && v < height)) continue;
-      int column = static_cast<int>(u);
-      int row = static_cast<int>(v);
+    // Along the row in fixed point, 16 bits of fraction: over a sprite's
+    // width the steps drift by far less than a thousandth of a pixel.
+    int64_t u = std::llround((u0 + ux * first) * FixedOne);
+    int64_t v = std::llround((v0 + vx * first) * FixedOne);
+    for (int i = first; i < last; ++i, u += uStep, v += vStep) {
+      // Negative values wrap to huge ones: one test for each side.
+      if (static_cast<uint64_t>(u) >= uLimit || static_cast<uint64_t>(v) >= vLimit) continue;
+      int column = static_cast<int>(u >> 16);
+      int row = static_cast<int>(v >> 16);
       if (mirrorX) column = image.width - 1 - column;
       if (mirrorY) row = image.height - 1 - row;
       Put<blend, shiftRounding>(out[i], pixels[static_cast<size_t>(row) * image.width + column]);
