@@ -7,12 +7,15 @@
 #   bench/run.sh              build what is missing in build/, then measure
 #   BUILD=build-x bench/run.sh
 #   PLAY_SECONDS=20 PEERS="rrootage" bench/run.sh
+#   BASE_BUILD=../main/build bench/run.sh   the game of another build (main's)
+#                                           beside this one in play, as the old figure
 #
 # CPU times are preferred to wall times: the machine may be shared.
 set -uo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${BUILD:-$ROOT/build}"
 case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
+case "${BASE_BUILD:-/}" in /*) ;; *) BASE_BUILD="$ROOT/$BASE_BUILD" ;; esac
 PLAY_SECONDS="${PLAY_SECONDS:-20}"
 PEERS="${PEERS:-rrootage chromium-bsu gunroar}"
 REPEAT="${REPEAT:-3}"
@@ -210,8 +213,16 @@ if [ -n "${DISPLAY_FOR_PLAY:-}" ] && command -v xdotool >/dev/null; then
   done
   read -r share hwm < <(measure_play "ferrow" "Ferrow" "$FERROW_KEYS" "$FERROW_PLAY" \
     env SDL_AUDIODRIVER=dummy "$BUILD/game/ferrow")
-  row "ferrow CPU in play, Xvfb, as the game chooses" "$share core" "<= 0.1 core" "$(below "$share" 0.1001)"
-  row "ferrow peak memory in play, Xvfb" "$hwm MB" "< 60 MB" "$(below "$hwm" 60)"
+  old_share="-"
+  old_hwm="-"
+  if [ -n "${BASE_BUILD:-}" ] && [ -x "$BASE_BUILD/game/ferrow" ]; then
+    read -r old_share old_hwm < <(measure_play "ferrow" "Ferrow" "$FERROW_KEYS" "$FERROW_PLAY" \
+      env SDL_AUDIODRIVER=dummy "$BASE_BUILD/game/ferrow")
+    old_share="$old_share core"
+    old_hwm="$old_hwm MB"
+  fi
+  row_old "ferrow CPU in play, Xvfb, as the game chooses" "$share core" "$old_share" "< 0.03 core" "$(below "$share" 0.03)"
+  row_old "ferrow peak memory in play, Xvfb" "$hwm MB" "$old_hwm" "< 60 MB" "$(below "$hwm" 60)"
   for peer in $PEERS; do
     command -v "$peer" >/dev/null || [ -x "/usr/games/$peer" ] || continue
     # The peers run without sound: no sound device here, and their old SDL
