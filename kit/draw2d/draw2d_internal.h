@@ -102,8 +102,6 @@ void UseSparseDrawing(bool use);
 // image, or a drawing target other than the back buffer).
 bool BlitSprite(Image& image, const SDL_Rect& place, double angle, SDL_RendererFlip flip,
                 bool useTransparency);
-// Clears the back buffer to opaque black when it is the drawing target; false otherwise.
-bool ClearBackBuffer();
 
 // ---- The draw state (draw_state.cpp) ---------------------------------------
 

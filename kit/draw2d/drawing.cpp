@@ -59,7 +59,6 @@ int SelectDrawScreen(int screen) {
 int ClearDrawScreen() {
   SDL_Renderer* renderer = kit::detail::Renderer();
   if (renderer == nullptr) return -1;
-  if (kit::detail::ClearBackBuffer()) return 0;
   const kit::detail::Image* target = kit::detail::FindImage(kit::detail::CurrentDrawScreen());
   const bool transparent = target != nullptr && target->hasAlpha;
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kit/core.h"
+#include "kit/draw2d/draw2d_internal.h"
 #include "kit/kit_control.h"
 
 namespace {
@@ -358,18 +358,6 @@ void UseSdlBlitter(bool use) { ownBlitter = !use; }
 }  // namespace kit
 
 namespace kit::detail {
-
-bool ClearBackBuffer() {
-  if (!ownBlitter || CurrentDrawScreen() != DX_SCREEN_BACK) return false;
-  SDL_Surface* back = BackBuffer();
-  if (back == nullptr) return false;
-  SDL_RenderFlush(Renderer());
-  // Opaque black, with stores that leave the picture in the caches for the
-  // drawing that follows (SDL's fill streams it out to memory).
-  auto* pixels = static_cast<uint32_t*>(back->pixels);
-  std::fill(pixels, pixels + static_cast<size_t>(back->pitch / 4) * back->h, 0xFF000000u);
-  return true;
-}
 
 bool BlitSprite(Image& image, const SDL_Rect& place, double angle, SDL_RendererFlip flip,
                 bool useTransparency) {
