@@ -145,16 +145,6 @@ struct Target {
 
 uint32_t* RowOf(const Target& target, int y) { return target.pixels + y * target.pitch; }
 
-// Sprites land all over a back buffer that no cache holds whole: asking for
-// all their rows at once lets the memory fetch them side by side, where row
-// after row each would wait for its own.
-void FetchRows(const Target& target, int left, int right, int top, int bottom) {
-  constexpr int PixelsPerLine = 16;
-  for (int y = top; y < bottom; ++y) {
-    const uint32_t* row = RowOf(target, y);
-    for (int x = left; x < right; x += PixelsPerLine) __builtin_prefetch(row + x, 1);
-    __builtin_prefetch(row + right - 1, 1);
-  }
 }
 
 // A loaded image's own pixels, ARGB8888, in its streaming texture.
@@ -169,8 +159,9 @@ const uint32_t* PreparedPixels(kit::detail::Image& image, const Source& source,
                                const PixelRule& rule) {
   const bool premultiply = rule.blend != Blend::Copy && !rule.shiftRounding;
   const uint64_t key = (rule.invert ? 1u : 0u) | (rule.opaque ? 2u : 0u) | (premultiply ? 4u : 0u) |
-                       (uint64_t{rule.red} << 8u) | (uint64_t{rule.green} << 16u) |
-                       (uint64_t{rule.blue} << 24u) | (uint64_t{rule.alpha} << 32u);
+                       (static_cast<uint64_t>(rule.blend) << 40u) | (uint64_t{rule.red} << 8u) |
+                       (uint64_t{rule.green} << 16u) | (uint64_t{rule.blue} << 24u) |
+                       (uint64_t{rule.alpha} << 32u);
   if (image.prepared.empty() || image.preparedFor != key) {
     image.prepared.resize(static_cast<size_t>(image.width) * image.height);
     uint32_t* out = image.prepared.data();
@@ -245,7 +236,6 @@ void BlitStraight(const kit::detail::Image& image, const uint32_t* pixels, const
   };
   const bool skipClear = SkipsClearPixels<blend>(rule);
   const bool unscaledColumns = place.w == image.width && !mirrorX;
-  FetchRows(target, left, right, top, bottom);
   for (int y = top; y < bottom; ++y) {
     const int64_t k = y - place.y;
     int row = static_cast<int>((2 * k + 1) * height / (2 * int64_t{place.h}));
@@ -317,7 +307,6 @@ void BlitTurned(const kit::detail::Image& image, const uint32_t* pixels, const S
   const int64_t vStep = std::llround(vx * FixedOne);
   const uint64_t uLimit = static_cast<uint64_t>(image.width) << 16u;
   const uint64_t vLimit = static_cast<uint64_t>(image.height) << 16u;
-  FetchRows(target, left, right, top, bottom);
   for (int y = top; y < bottom; ++y) {
     const double dy = y + 0.5 - cy;
     const double dx0 = left + 0.5 - cx;

@@ -88,6 +88,8 @@ const ModeCase modeCases[] = {
     {"alpha 200, no transparency", DX_BLENDMODE_ALPHA, 200, 255, 255, 255, FALSE},
     {"additive 255", DX_BLENDMODE_ADD, 255, 255, 255, 255, TRUE},
     {"additive 255, resting brightness", DX_BLENDMODE_ADD, 255, 254, 254, 254, TRUE},
+    // The same brightness as the one before, blended another way.
+    {"alpha 255, resting brightness", DX_BLENDMODE_ALPHA, 255, 254, 254, 254, TRUE},
     {"additive 100, tinted", DX_BLENDMODE_ADD, 100, 0, 255, 128, TRUE},
     {"inverted 255", DX_BLENDMODE_INVSRC, 255, 255, 255, 255, TRUE},
     {"inverted 90, no transparency", DX_BLENDMODE_INVSRC, 90, 255, 255, 255, FALSE},
