@@ -145,8 +145,6 @@ struct Target {
 
 uint32_t* RowOf(const Target& target, int y) { return target.pixels + y * target.pitch; }
 
-}
-
 // A loaded image's own pixels, ARGB8888, in its streaming texture.
 struct Source {
   const uint32_t* pixels = nullptr;

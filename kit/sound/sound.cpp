@@ -263,20 +263,17 @@ int LoadSoundMem(const char* path, int bufferNum, int /*unionHandle*/) {
   if (!kit::detail::ReserveChannels(bufferCount)) return -1;
   SoundRecord sound;
   int rate = 0;
-  if (kit::detail::streamMp3 && kit::detail::LooksLikeMp3(bytes.data(), bytes.size()) &&
-      !kit::detail::LooksLikeWave(bytes.data(), bytes.size()) &&
-      kit::detail::MixerTakesStreams(rate)) {
-    auto shared = std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
-    if (kit::detail::Mp3StreamsAtRate(shared, rate) && kit::detail::Silence() != nullptr) {
-      sound.mp3 = std::move(shared);
-      sound.streamRate = rate;
-      sound.streams.resize(static_cast<size_t>(bufferCount));
-      sound.chunk = kit::detail::Silence();
-    } else {
-      bytes = *shared;
-    }
+  const bool mp3 = kit::detail::LooksLikeMp3(bytes.data(), bytes.size()) &&
+                   !kit::detail::LooksLikeWave(bytes.data(), bytes.size());
+  auto shared = std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
+  if (mp3 && kit::detail::streamMp3 && kit::detail::MixerTakesStreams(rate) &&
+      kit::detail::Mp3StreamsAtRate(shared, rate) && kit::detail::Silence() != nullptr) {
+    sound.mp3 = shared;
+    sound.streamRate = rate;
+    sound.streams.resize(static_cast<size_t>(bufferCount));
+    sound.chunk = kit::detail::Silence();
   }
-  if (sound.chunk == nullptr) sound.chunk = kit::detail::DecodeSound(bytes);
+  if (sound.chunk == nullptr) sound.chunk = kit::detail::DecodeSound(*shared);
   if (sound.chunk == nullptr) return -1;
 
   sound.firstChannel = soundSystem.channelsInUse;
