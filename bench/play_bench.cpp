@@ -35,26 +35,40 @@ BENCHMARK_CAPTURE(BM_PlayStep, calm_level_1, SceneKind::Calm)->Unit(benchmark::k
 BENCHMARK_CAPTURE(BM_PlayStep, heaviest_level_559, SceneKind::Heaviest)
     ->Unit(benchmark::kMicrosecond);
 
-void BM_WholeFrame(benchmark::State& state, SceneKind kind) {
+// Whole frames through the kit's own blitter, or through SDL's renderer as
+// the kit drew before, in the same run.
+enum class Blitter { Own, Sdl };
+
+void BM_WholeFrame(benchmark::State& state, SceneKind kind, Blitter blitter) {
   bench::PlayInstances& play = bench::StartPlay();
+  kit::UseSdlBlitter(blitter == Blitter::Sdl);
   for (auto _ : state) {
     state.PauseTiming();
     bench::BuildScene(play, kind);
     state.ResumeTiming();
     bench::RunWholeFrame(play);
   }
+  kit::UseSdlBlitter(false);
   CountLists(state);
   benchmark::DoNotOptimize(kit::ReadBackBufferPixel(320, 240));
 }
-BENCHMARK_CAPTURE(BM_WholeFrame, calm_level_1, SceneKind::Calm)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WholeFrame, heaviest_level_559, SceneKind::Heaviest)
+BENCHMARK_CAPTURE(BM_WholeFrame, calm_level_1, SceneKind::Calm, Blitter::Own)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WholeFrame, heaviest_level_559, SceneKind::Heaviest, Blitter::Own)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WholeFrame, calm_level_1_sdl_blitter, SceneKind::Calm, Blitter::Sdl)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WholeFrame, heaviest_level_559_sdl_blitter, SceneKind::Heaviest, Blitter::Sdl)
     ->Unit(benchmark::kMillisecond);
 
-void BM_StartScreenFrame(benchmark::State& state) {
+void BM_StartScreenFrame(benchmark::State& state, Blitter blitter) {
   bench::PlayInstances& play = bench::StartPlay();
+  kit::UseSdlBlitter(blitter == Blitter::Sdl);
   for (auto _ : state) bench::RunStartScreenFrame(play);
+  kit::UseSdlBlitter(false);
 }
-BENCHMARK(BM_StartScreenFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartScreenFrame, own_blitter, Blitter::Own)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartScreenFrame, sdl_blitter, Blitter::Sdl)->Unit(benchmark::kMillisecond);
 
 // Ships spread over the screen and a stream of shots; a few shots land.
 void FillCollisionScene(int ships, int shots) {

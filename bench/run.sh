@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Measures the game on this machine and prints one table (case, figure,
-# target, met?): the benchmarks, start-up, loading and peak memory of whole
+# the figure of the kit's older path where a path changed, target, met?): the benchmarks, start-up, loading and peak memory of whole
 # processes, and the CPU the game takes in a real window under Xvfb beside
 # the peer games that are installed (rrootage, chromium-bsu, gunroar).
 #
 #   bench/run.sh              build what is missing in build/, then measure
 #   BUILD=build-x bench/run.sh
 #   PLAY_SECONDS=20 PEERS="rrootage" bench/run.sh
+#   BASE_BUILD=../main/build bench/run.sh   the game of another build (main's)
+#                                           beside this one in play, as the old figure
 #
 # CPU times are preferred to wall times: the machine may be shared.
 set -uo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${BUILD:-$ROOT/build}"
 case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
+case "${BASE_BUILD:-/}" in /*) ;; *) BASE_BUILD="$ROOT/$BASE_BUILD" ;; esac
 PLAY_SECONDS="${PLAY_SECONDS:-20}"
 PEERS="${PEERS:-rrootage chromium-bsu gunroar}"
 REPEAT="${REPEAT:-3}"
@@ -33,8 +36,9 @@ cmake --build "$BUILD" -j "$(nproc)" --target ferrow ferrow_play_bench ferrow_ru
 
 ROWS="$OUT/rows"
 : >"$ROWS"
-# row CASE FIGURE TARGET MET
-row() { printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" >>"$ROWS"; }
+# row CASE FIGURE TARGET MET; row_old CASE FIGURE OLD-FIGURE TARGET MET
+row() { printf '%s\t%s\t-\t%s\t%s\n' "$1" "$2" "$3" "$4" >>"$ROWS"; }
+row_old() { printf '%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" "$5" >>"$ROWS"; }
 below() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b) ? "yes" : "NO" }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print "nan" }'; }
 
@@ -61,12 +65,17 @@ for name in calm_level_1 heaviest_level_559; do
   ms=$(bench_ms "BM_PlayStep/$name")
   row "play step, no drawing, $name" "$ms ms" "< 0.5 ms" "$(below "$ms" 0.5)"
 done
-for name in calm_level_1 heaviest_level_559; do
-  ms=$(bench_ms "BM_WholeFrame/$name")
-  row "whole frame, software renderer, $name" "$ms ms" "< 8 ms" "$(below "$ms" 8)"
-done
-ms=$(bench_ms "BM_StartScreenFrame")
-row "whole frame, start screen" "$ms ms" "< 8 ms" "$(below "$ms" 8)"
+# The old path: every image through SDL's software renderer.
+ms=$(bench_ms "BM_WholeFrame/calm_level_1")
+old=$(bench_ms "BM_WholeFrame/calm_level_1_sdl_blitter")
+row_old "whole frame, calm_level_1" "$ms ms" "$old ms" "< 8 ms" "$(below "$ms" 8)"
+ms=$(bench_ms "BM_WholeFrame/heaviest_level_559")
+old=$(bench_ms "BM_WholeFrame/heaviest_level_559_sdl_blitter")
+third=$(awk -v o="$old" 'BEGIN { printf "%.4f", o / 3 }')
+row_old "whole frame, heaviest_level_559" "$ms ms" "$old ms" "< old / 3 = $third ms" "$(below "$ms" "$third")"
+ms=$(bench_ms "BM_StartScreenFrame/own_blitter")
+old=$(bench_ms "BM_StartScreenFrame/sdl_blitter")
+row_old "whole frame, start screen" "$ms ms" "$old ms" "< 8 ms" "$(below "$ms" 8)"
 for pair in "4/8" "64/128" "256/512"; do
   ms=$(bench_ms "BM_CheckShotHits/ships:${pair%/*}/shots:${pair#*/}")
   row "CheckShotHits ${pair%/*} ships x ${pair#*/} shots" "$ms ms" "(growth)" "-"
@@ -114,17 +123,23 @@ if [ -n "${DISPLAY_FOR_PLAY:-}" ]; then
   startup_rows "window (Xvfb)" DISPLAY="$DISPLAY_FOR_PLAY" SDL_AUDIODRIVER=dummy
 fi
 
-for i in $(seq 3); do
-  (cd "$GAME" && SDL_AUDIODRIVER=dummy "$BUILD/bench/ferrow_run_probe" loading 2>/dev/null)
-done >"$OUT/loading"
-field() { sed -n "s/.*$1=\([0-9.-]*\).*/\1/p" "$OUT/loading" | median; }
+# The old path ("whole"): the music decoded whole into memory at loading.
+probe() { (cd "$GAME" && FERROW_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$BUILD/bench/ferrow_run_probe" "$@" 2>/dev/null); }
+for i in $(seq 3); do probe loading; done >"$OUT/loading"
+for i in $(seq 3); do probe loading whole; done >"$OUT/loading-whole"
+for i in $(seq 3); do probe logo-gap; done >"$OUT/gap"
+for i in $(seq 3); do probe logo-gap whole; done >"$OUT/gap-whole"
+field() { sed -n "s/.*$1=\([0-9.-]*\).*/\1/p" "$OUT/${2:-loading}" | median; }
 row "loading: LoadResources CPU" "$(field load_resources_cpu_ms) ms" "-" "-"
-row "loading: SetupAudio CPU (music decoded)" "$(field setup_audio_cpu_ms) ms" "-" "-"
-row "loading: SetupAudio memory (music decoded)" "$(field setup_audio_rss_mb) MB" "-" "-"
+row_old "loading: SetupAudio CPU" "$(field setup_audio_cpu_ms) ms" "$(field setup_audio_cpu_ms loading-whole) ms" "-" "-"
+row_old "loading: SetupAudio memory" "$(field setup_audio_rss_mb) MB" "$(field setup_audio_rss_mb loading-whole) MB" "-" "-"
+gap=$(field logo_to_title_cpu_ms gap)
+row_old "last logo frame to first title frame, CPU" "$gap ms" "$(field logo_to_title_cpu_ms gap-whole) ms" "< 30 ms" "$(below "$gap" 30)"
 
-run=$(cd "$GAME" && FERROW_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$BUILD/bench/ferrow_run_probe" run 7200 2>/dev/null)
+run=$(probe run 7200)
+old=$(probe run 7200 whole)
 mb=$(sed -n 's/.*peak_rss_mb=\([0-9.]*\).*/\1/p' <<<"$run")
-row "peak memory, whole run of 7200 frames ($(sed -n 's/.*\(level=[0-9]*\).*/\1/p' <<<"$run"))" "$mb MB" "< 60 MB" "$(below "$mb" 60)"
+row_old "peak memory, whole run of 7200 frames ($(sed -n 's/.*\(level=[0-9]*\).*/\1/p' <<<"$run"))" "$mb MB" "$(sed -n 's/.*peak_rss_mb=\([0-9.]*\).*/\1/p' <<<"$old") MB" "< 35 MB" "$(below "$mb" 35)"
 
 # ---- In a window under Xvfb, beside the peers --------------------------------
 # CPU seconds per wall second from /proc/PID/stat (utime + stime), and the
@@ -198,8 +213,16 @@ if [ -n "${DISPLAY_FOR_PLAY:-}" ] && command -v xdotool >/dev/null; then
   done
   read -r share hwm < <(measure_play "ferrow" "Ferrow" "$FERROW_KEYS" "$FERROW_PLAY" \
     env SDL_AUDIODRIVER=dummy "$BUILD/game/ferrow")
-  row "ferrow CPU in play, Xvfb, as the game chooses" "$share core" "<= 0.1 core" "$(below "$share" 0.1001)"
-  row "ferrow peak memory in play, Xvfb" "$hwm MB" "< 60 MB" "$(below "$hwm" 60)"
+  old_share="-"
+  old_hwm="-"
+  if [ -n "${BASE_BUILD:-}" ] && [ -x "$BASE_BUILD/game/ferrow" ]; then
+    read -r old_share old_hwm < <(measure_play "ferrow" "Ferrow" "$FERROW_KEYS" "$FERROW_PLAY" \
+      env SDL_AUDIODRIVER=dummy "$BASE_BUILD/game/ferrow")
+    old_share="$old_share core"
+    old_hwm="$old_hwm MB"
+  fi
+  row_old "ferrow CPU in play, Xvfb, as the game chooses" "$share core" "$old_share" "< 0.03 core" "$(below "$share" 0.03)"
+  row_old "ferrow peak memory in play, Xvfb" "$hwm MB" "$old_hwm" "< 60 MB" "$(below "$hwm" 60)"
   for peer in $PEERS; do
     command -v "$peer" >/dev/null || [ -x "/usr/games/$peer" ] || continue
     # The peers run without sound: no sound device here, and their old SDL
@@ -220,6 +243,6 @@ fi
 
 # ---- The table -------------------------------------------------------------
 {
-  printf 'case\tfigure\ttarget\tmet?\n'
+  printf 'case\tfigure\told path\ttarget\tmet?\n'
   cat "$ROWS"
 } | column -t -s $'\t'

@@ -6,8 +6,15 @@
 //                                  the first presented frame, then exits
 //   ferrow_run_probe loading       prints what LoadResources and SetupAudio
 //                                  cost in CPU time and resident memory
+//   ferrow_run_probe logo-gap      skips the logo after a few frames and
+//                                  prints the CPU time from the last logo
+//                                  frame to the first title frame: loading,
+//                                  sounds and music, the title's own assets
 //   ferrow_run_probe run FRAMES    plays FRAMES frames unpaced from a fixed
 //                                  seed and prints the peak resident memory
+//
+// "whole" after a mode decodes the music whole at loading, as the kit once
+// did, for the figure beside today's.
 //
 // Run it from the game directory; FERROW_HEADLESS=1 runs it without a window.
 #include <time.h>
@@ -57,6 +64,30 @@ int FirstFrame() {
       std::printf("first_frame_ns=%lld first_frame_cpu_ms=%.1f\n",
                   static_cast<long long>(Nanoseconds(CLOCK_REALTIME)),
                   Nanoseconds(CLOCK_PROCESS_CPUTIME_ID) / 1e6);
+      std::fflush(stdout);
+      _exit(0);
+    }
+  };
+  kit::SetInputSource(&input);
+  return RunGame();
+}
+
+int LogoGap() {
+  testsupport::ScriptedInput input;
+  input.padConnected = false;
+  int64_t seenFrames = 0;
+  double lastLogoCpuMs = 0.0;
+  input.eachFrame = [&](testsupport::ScriptedInput& in) {
+    const int64_t frames = kit::PresentedFrameCount();
+    if (frames == seenFrames) return;
+    seenFrames = frames;
+    const double cpuMs = Nanoseconds(CLOCK_PROCESS_CPUTIME_ID) / 1e6;
+    // No key for the first frames arms the logo's skip; then one skips it.
+    if (frames == 3) {
+      lastLogoCpuMs = cpuMs;
+      in.anyKey = 1;
+    } else if (frames > 3) {
+      std::printf("logo_to_title_cpu_ms=%.1f\n", cpuMs - lastLogoCpuMs);
       std::fflush(stdout);
       _exit(0);
     }
@@ -124,9 +155,13 @@ int Run(int64_t frames) {
 
 int main(int argc, char* argv[]) {
   const std::string mode = argc > 1 ? argv[1] : "";
+  const std::string last = argc > 2 ? argv[argc - 1] : "";
+  kit::DecodeMp3sWhole(last == "whole");
   if (mode == "first-frame") return FirstFrame();
+  if (mode == "logo-gap") return LogoGap();
   if (mode == "loading") return Loading();
   if (mode == "run" && argc > 2) return Run(std::atoll(argv[2]));
-  std::fprintf(stderr, "usage: ferrow_run_probe first-frame | loading | run FRAMES\n");
+  std::fprintf(stderr,
+               "usage: ferrow_run_probe first-frame | logo-gap | loading | run FRAMES [whole]\n");
   return 2;
 }

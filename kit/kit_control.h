@@ -51,6 +51,11 @@ uint32_t ReadBackBufferPixel(int x, int y);
 // Writes the back buffer to a PNG; false when it cannot be written.
 bool SaveBackBufferPng(const char* path);
 
+// The kit's older ways, kept so that tools can measure against them: images
+// drawn through SDL's renderer, MP3s decoded whole when they load.
+void UseSdlBlitter(bool use);
+void DecodeMp3sWhole(bool whole);
+
 // Counts of the frames presented and of the sound plays, for tests and tools.
 int64_t PresentedFrameCount();
 

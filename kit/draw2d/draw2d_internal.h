@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "kit/kit.h"
@@ -55,6 +56,14 @@ struct Image {
   // Whether the image is a few opaque pixels on full transparency, and which.
   Sparseness sparseness = Sparseness::Unknown;
   std::vector<SparsePixel> sparsePixels;
+  // For the kit's blitter, found on first use: where a loaded picture is not
+  // clear (per row the first column with any alpha and the one past the
+  // last, equal for a clear row, and the box around them all), and its pixels
+  // prepared for the last blend, brightness and transparency it was drawn with.
+  std::vector<std::pair<int, int>> visibleColumns;
+  SDL_Rect visibleBox{};
+  std::vector<uint32_t> prepared;
+  uint64_t preparedFor = 0;
 };
 
 Image* FindImage(int handle);
@@ -84,6 +93,15 @@ SDL_Texture* InvertedImageTexture(int handle);
 bool DrawSparseImage(Image& image, int x, int y, bool useTransparency);
 // For tests comparing both paths.
 void UseSparseDrawing(bool use);
+
+// ---- Sprites (sprite_blit.cpp) ------------------------------------------
+
+// Draws a loaded image into the back buffer over the place (scaled to it),
+// turned by angle radians about its centre and mirrored as flip says, under
+// the current draw state; false when SDL's renderer must draw it (a screen
+// image, or a drawing target other than the back buffer).
+bool BlitSprite(Image& image, const SDL_Rect& place, double angle, SDL_RendererFlip flip,
+                bool useTransparency);
 
 // ---- The draw state (draw_state.cpp) ---------------------------------------
 

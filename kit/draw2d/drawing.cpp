@@ -15,6 +15,10 @@ int DrawImage(int handle, const SDL_Rect& place, double angleRadians, SDL_Render
   if (image == nullptr || renderer == nullptr) return -1;
   // Drawing a screen into itself has no meaning.
   if (handle == kit::detail::CurrentDrawScreen()) return -1;
+  if (place.w > 0 && place.h > 0 &&
+      kit::detail::BlitSprite(*image, place, angleRadians, flip, transFlag != FALSE)) {
+    return 0;
+  }
   SDL_Texture* texture = kit::detail::TextureToDraw(*image, transFlag != FALSE);
   if (texture == nullptr) return -1;
   if (place.w <= 0 || place.h <= 0) return 0;

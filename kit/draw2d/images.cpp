@@ -24,9 +24,10 @@ void ReleaseImage(kit::detail::Image& image) {
   DestroyTexture(image.opaque);
 }
 
+// Streaming, so that the kit's own blitter can read the pixels in place.
 SDL_Texture* StaticTextureFrom(SDL_Surface* pixels) {
   SDL_Texture* texture = SDL_CreateTexture(kit::detail::Renderer(), SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STATIC, pixels->w, pixels->h);
+                                           SDL_TEXTUREACCESS_STREAMING, pixels->w, pixels->h);
   if (texture == nullptr) return nullptr;
   SDL_UpdateTexture(texture, nullptr, pixels->pixels, pixels->pitch);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
@@ -210,12 +211,16 @@ int MakeScreen(int width, int height, int useAlpha) {
   image.height = height;
   image.isScreen = true;
   image.hasAlpha = useAlpha != FALSE;
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  SDL_SetRenderTarget(renderer, image.texture);
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, image.hasAlpha ? 0 : 255);
-  SDL_RenderClear(renderer);
-  SDL_SetRenderTarget(renderer, previous);
+  // SDL makes the texture transparent black, which is what a screen with
+  // alpha starts as; only an opaque one is filled again.
+  if (!image.hasAlpha) {
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+    SDL_SetRenderTarget(renderer, image.texture);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_SetRenderTarget(renderer, previous);
+  }
   return AddImage(image);
 }
 

@@ -1,5 +1,6 @@
-// Sound: WAV and MP3 decoded into memory, each handle with its own play
-// buffers (one mixer channel each) used in turn, and a precise volume curve.
+// Sound: WAV decoded into memory and MP3 decoded as it plays, each handle
+// with its own play buffers (one mixer channel each) used in turn, and a
+// precise volume curve.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
@@ -7,13 +8,13 @@
 #include <atomic>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "kit/core/core_internal.h"
 #include "kit/kit.h"
+#include "kit/kit_control.h"
 #include "kit/sound/sound_formats.h"
 #include "kit/sound/sound_internal.h"
 #include "kit/sound/sound_mp3.h"
@@ -28,8 +29,20 @@ constexpr int MaxPlayBuffers = 16;
 constexpr int MixerFrequency = 44100;
 constexpr int MixerChunkSamples = 1024;
 
+// What one play buffer of a streamed sound is playing. The mixer thread reads
+// it while the buffer plays; it is replaced only while the buffer is stopped.
+struct BufferStream {
+  Mp3StreamPtr stream;
+  bool loop = false;
+};
+
 struct SoundRecord {
+  // For a streamed sound, the shared silent chunk that keeps its channels going.
   Mix_Chunk* chunk = nullptr;
+  // An MP3 decoded as it plays: its file, and a stream for each play buffer.
+  SharedBytes mp3;
+  int streamRate = 0;
+  std::vector<std::unique_ptr<BufferStream>> streams;
   // The play buffers are the mixer channels firstChannel .. firstChannel + bufferCount - 1.
   int firstChannel = 0;
   int bufferCount = 1;
@@ -41,6 +54,8 @@ struct SoundRecord {
 
 struct SoundSystem {
   bool mixerOpen = false;
+  // Looped forever under every streamed buffer; its samples are replaced.
+  Mix_Chunk* silence = nullptr;
   bool audible = false;
   int channelsInUse = 0;
   int64_t playCount = 0;
@@ -48,6 +63,35 @@ struct SoundSystem {
 };
 
 SoundSystem soundSystem;
+bool streamMp3 = true;
+
+// A streamed buffer's channel effect: the decoded track in place of the silence.
+void FillFromStream(int, void* samples, int length, void* userData) {
+  auto* playing = static_cast<BufferStream*>(userData);
+  ReadMp3Stream(*playing->stream, static_cast<uint8_t*>(samples), static_cast<size_t>(length),
+                playing->loop);
+}
+
+Mix_Chunk* Silence() {
+  // A tenth of a second of 16-bit stereo; the mixer only copies it.
+  static Uint8 zeros[4 * 4410] = {};
+  if (soundSystem.silence == nullptr) {
+    soundSystem.silence = Mix_QuickLoad_RAW(zeros, sizeof zeros);
+  }
+  return soundSystem.silence;
+}
+
+// Whether the mixer plays the buffer; a streamed buffer played once is
+// stopped here once its track is over.
+bool BufferPlaying(SoundRecord& sound, int buffer) {
+  const int channel = sound.firstChannel + buffer;
+  if (!Mix_Playing(channel)) return false;
+  if (sound.mp3 && sound.streams[buffer] && Mp3StreamEnded(*sound.streams[buffer]->stream)) {
+    Mix_HaltChannel(channel);
+    return false;
+  }
+  return true;
+}
 
 SoundRecord* FindSound(int handle) {
   int index = handle - FirstSoundHandle;
@@ -93,10 +137,15 @@ bool ReserveChannels(int count) {
 }
 
 std::vector<unsigned char> ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
   if (!file) return {};
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(file),
-                                    std::istreambuf_iterator<char>());
+  const std::streamoff size = file.tellg();
+  if (size <= 0) return {};
+  std::vector<unsigned char> bytes(static_cast<size_t>(size));
+  file.seekg(0);
+  // In one read: byte by byte through a stream iterator took 30 ms for the music.
+  if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
+  return bytes;
 }
 
 // An MP3 at the mixer's rate decoded into one buffer that the chunk owns;
@@ -118,6 +167,12 @@ Mix_Chunk* DecodeMp3Chunk(const std::vector<unsigned char>& bytes) {
   // Mix_FreeChunk releases the samples with the chunk.
   chunk->allocated = 1;
   return chunk;
+}
+
+bool MixerTakesStreams(int& rate) {
+  Uint16 format = 0;
+  int channels = 0;
+  return Mix_QuerySpec(&rate, &format, &channels) != 0 && format == AUDIO_S16SYS && channels == 2;
 }
 
 Mix_Chunk* DecodeSound(const std::vector<unsigned char>& bytes) {
@@ -162,8 +217,11 @@ void StartSound(bool silent) {
 void StopSound() {
   if (soundSystem.mixerOpen) {
     Mix_HaltChannel(-1);
-    for (SoundRecord& sound : soundSystem.sounds) Mix_FreeChunk(sound.chunk);
+    for (SoundRecord& sound : soundSystem.sounds) {
+      if (!sound.mp3) Mix_FreeChunk(sound.chunk);
+    }
     soundSystem.sounds.clear();
+    Mix_FreeChunk(soundSystem.silence);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
@@ -179,7 +237,7 @@ int LastPlayedBuffer(int handle) {
 bool SoundBufferPlaying(int handle, int buffer) {
   SoundRecord* sound = FindSound(handle);
   if (sound == nullptr || buffer < 0 || buffer >= sound->bufferCount) return false;
-  return Mix_Playing(sound->firstChannel + buffer) != 0;
+  return BufferPlaying(*sound, buffer);
 }
 
 bool SoundAudible() { return soundSystem.audible; }
@@ -187,6 +245,12 @@ bool SoundAudible() { return soundSystem.audible; }
 int64_t SoundPlayCount() { return soundSystem.playCount; }
 
 }  // namespace kit::detail
+
+namespace kit {
+
+void DecodeMp3sWhole(bool whole) { detail::streamMp3 = !whole; }
+
+}  // namespace kit
 
 using kit::detail::SoundRecord;
 using kit::detail::soundSystem;
@@ -197,11 +261,21 @@ int LoadSoundMem(const char* path, int bufferNum, int /*unionHandle*/) {
   if (bytes.empty()) return -1;
   int bufferCount = std::clamp(bufferNum, 1, kit::detail::MaxPlayBuffers);
   if (!kit::detail::ReserveChannels(bufferCount)) return -1;
-  Mix_Chunk* chunk = kit::detail::DecodeSound(bytes);
-  if (chunk == nullptr) return -1;
-
   SoundRecord sound;
-  sound.chunk = chunk;
+  int rate = 0;
+  const bool mp3 = kit::detail::LooksLikeMp3(bytes.data(), bytes.size()) &&
+                   !kit::detail::LooksLikeWave(bytes.data(), bytes.size());
+  auto shared = std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
+  if (mp3 && kit::detail::streamMp3 && kit::detail::MixerTakesStreams(rate) &&
+      kit::detail::Mp3StreamsAtRate(shared, rate) && kit::detail::Silence() != nullptr) {
+    sound.mp3 = shared;
+    sound.streamRate = rate;
+    sound.streams.resize(static_cast<size_t>(bufferCount));
+    sound.chunk = kit::detail::Silence();
+  }
+  if (sound.chunk == nullptr) sound.chunk = kit::detail::DecodeSound(*shared);
+  if (sound.chunk == nullptr) return -1;
+
   sound.firstChannel = soundSystem.channelsInUse;
   sound.bufferCount = bufferCount;
   sound.gain = std::make_unique<std::atomic<float>>(1.0f);
@@ -230,15 +304,26 @@ int PlaySoundMem(int handle, int playType, int topPositionFlag) {
   sound->nextBuffer = (buffer + 1) % sound->bufferCount;
   sound->lastBuffer = buffer;
   int channel = sound->firstChannel + buffer;
-  if (Mix_Playing(channel)) {
+  if (kit::detail::BufferPlaying(*sound, buffer)) {
     if (!topPositionFlag) return 0;
     Mix_HaltChannel(channel);
   }
   // The mixer drops a channel's effects whenever it stops, so the gain goes
   // on afresh with every play.
   Mix_UnregisterAllEffects(channel);
-  Mix_RegisterEffect(channel, kit::detail::ApplyGain, nullptr, sound->gain.get());
   int loops = playType == DX_PLAYTYPE_LOOP ? -1 : 0;
+  if (sound->mp3) {
+    // From the start of the track; the silence under it plays for ever and the
+    // stream says when a single play is over.
+    auto playing = std::make_unique<kit::detail::BufferStream>();
+    playing->stream = kit::detail::OpenMp3Stream(sound->mp3, sound->streamRate);
+    playing->loop = loops != 0;
+    if (!playing->stream) return -1;
+    sound->streams[buffer] = std::move(playing);
+    Mix_RegisterEffect(channel, kit::detail::FillFromStream, nullptr, sound->streams[buffer].get());
+    loops = -1;
+  }
+  Mix_RegisterEffect(channel, kit::detail::ApplyGain, nullptr, sound->gain.get());
   if (Mix_PlayChannel(channel, sound->chunk, loops) < 0) return -1;
   ++soundSystem.playCount;
   return 0;

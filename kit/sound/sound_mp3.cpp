@@ -1,13 +1,19 @@
+// MP3 with libmpg123 (the mixer's own decoder), whole or as it plays.
+//
 // The mixer's own loader decodes into a list of 4 kB pieces and then copies
 // them into one buffer: for a 100-second track that is 17 MB twice over at the
-// peak, and the freed pieces stay resident. Decoding with libmpg123 (the
-// mixer's decoder) into one buffer that grows in place keeps it once.
+// peak, and the freed pieces stay resident. Decoding into one buffer that
+// grows in place keeps it once; decoding as it plays keeps only the file.
 #include "kit/sound/sound_mp3.h"
 
 #include <SDL2/SDL.h>
 #include <mpg123.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <memory>
+#include <utility>
 
 namespace kit::detail {
 namespace {
@@ -23,24 +29,57 @@ struct HandleCloser {
 // serves by remapping pages rather than copying them.
 constexpr size_t GrowthStep = size_t{2} << 20;
 constexpr size_t ReadPiece = 64 * 1024;
+// What a stream hands the decoder at a time.
+constexpr size_t FeedPiece = 16 * 1024;
 
-}  // namespace
+using Decoder = std::unique_ptr<mpg123_handle, HandleCloser>;
 
-bool DecodeMp3(const unsigned char* data, size_t size, int sampleRate, DecodedSamples& out) {
-  out = DecodedSamples{};
+// A decoder that takes bytes as they are fed and gives 16-bit stereo at
+// sampleRate only; null when the library cannot make one.
+Decoder NewDecoder(int sampleRate) {
   int error = MPG123_OK;
-  std::unique_ptr<mpg123_handle, HandleCloser> handle(mpg123_new(nullptr, &error));
-  if (!handle) return false;
+  Decoder handle(mpg123_new(nullptr, &error));
+  if (!handle) return nullptr;
   // The library's other defaults (gapless playback among them) stay as the
   // mixer has them; its resampler is not used.
   mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_STEREO, 0.0);
   mpg123_param(handle.get(), MPG123_REMOVE_FLAGS, MPG123_AUTO_RESAMPLE, 0.0);
   mpg123_format_none(handle.get());
   if (mpg123_format(handle.get(), sampleRate, MPG123_STEREO, MPG123_ENC_SIGNED_16) != MPG123_OK ||
-      mpg123_open_feed(handle.get()) != MPG123_OK ||
-      mpg123_feed(handle.get(), data, size) != MPG123_OK) {
-    return false;
+      mpg123_open_feed(handle.get()) != MPG123_OK) {
+    return nullptr;
   }
+  return handle;
+}
+
+bool FormatIs(mpg123_handle* handle, int sampleRate) {
+  long rate = 0;
+  int channels = 0;
+  int encoding = 0;
+  mpg123_getformat(handle, &rate, &channels, &encoding);
+  return rate == sampleRate && channels == 2 && encoding == MPG123_ENC_SIGNED_16;
+}
+
+}  // namespace
+
+struct Mp3Stream {
+  SharedBytes bytes;
+  int sampleRate = 0;
+  Decoder decoder;
+  size_t fed = 0;
+  // The decoder has met the end of the track, or damage, or a change of
+  // format: what it gave up to there is the whole track, as for DecodeMp3.
+  bool trackOver = false;
+  bool gaveSamples = false;
+  std::atomic<bool> ended{false};
+};
+
+void Mp3StreamCloser::operator()(Mp3Stream* stream) const { delete stream; }
+
+bool DecodeMp3(const unsigned char* data, size_t size, int sampleRate, DecodedSamples& out) {
+  out = DecodedSamples{};
+  Decoder handle = NewDecoder(sampleRate);
+  if (!handle || mpg123_feed(handle.get(), data, size) != MPG123_OK) return false;
   uint8_t* buffer = nullptr;
   size_t capacity = 0;
   size_t length = 0;
@@ -59,11 +98,7 @@ bool DecodeMp3(const unsigned char* data, size_t size, int sampleRate, DecodedSa
     const int result = mpg123_read(handle.get(), buffer + length, ReadPiece, &done);
     length += done;
     if (result == MPG123_NEW_FORMAT) {
-      long rate = 0;
-      int channels = 0;
-      int encoding = 0;
-      mpg123_getformat(handle.get(), &rate, &channels, &encoding);
-      if (rate != sampleRate || channels != 2 || encoding != MPG123_ENC_SIGNED_16) failed = true;
+      if (!FormatIs(handle.get(), sampleRate)) failed = true;
     } else if (result == MPG123_NEED_MORE || result == MPG123_DONE) {
       break;  // every byte fed has been decoded
     } else if (result != MPG123_OK) {
@@ -83,6 +118,80 @@ bool DecodeMp3(const unsigned char* data, size_t size, int sampleRate, DecodedSa
   out.bytes = fitted != nullptr ? fitted : buffer;
   out.length = static_cast<uint32_t>(length);
   return true;
+}
+
+namespace {
+
+bool Restart(Mp3Stream& stream) {
+  stream.decoder = NewDecoder(stream.sampleRate);
+  stream.fed = 0;
+  stream.trackOver = !stream.decoder;
+  stream.gaveSamples = false;
+  return !stream.trackOver;
+}
+
+// Decodes up to length bytes into out, feeding the decoder as it asks;
+// returns how many it gave. Stops the track just where DecodeMp3 stops it.
+size_t DecodeSome(Mp3Stream& stream, uint8_t* out, size_t length) {
+  while (!stream.trackOver) {
+    size_t done = 0;
+    const int result = mpg123_read(stream.decoder.get(), out, length, &done);
+    if (result == MPG123_NEED_MORE && stream.fed < stream.bytes->size()) {
+      const size_t piece = std::min(FeedPiece, stream.bytes->size() - stream.fed);
+      if (mpg123_feed(stream.decoder.get(), stream.bytes->data() + stream.fed, piece) !=
+          MPG123_OK) {
+        stream.trackOver = true;
+      }
+      stream.fed += piece;
+    } else if (result == MPG123_NEW_FORMAT) {
+      if (!FormatIs(stream.decoder.get(), stream.sampleRate)) stream.trackOver = true;
+    } else if (result != MPG123_OK) {
+      // Every byte decoded (MPG123_NEED_MORE with nothing left to feed,
+      // MPG123_DONE), or damage: what came with this call is the last.
+      stream.trackOver = true;
+    }
+    if (done > 0) {
+      stream.gaveSamples = true;
+      return done;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool Mp3StreamsAtRate(const SharedBytes& bytes, int sampleRate) {
+  if (!bytes || bytes->empty()) return false;
+  Mp3StreamPtr stream = OpenMp3Stream(bytes, sampleRate);
+  if (!stream) return false;
+  uint8_t first[4];
+  return DecodeSome(*stream, first, sizeof first) > 0;
+}
+
+Mp3StreamPtr OpenMp3Stream(SharedBytes bytes, int sampleRate) {
+  Mp3StreamPtr stream(new Mp3Stream);
+  stream->bytes = std::move(bytes);
+  stream->sampleRate = sampleRate;
+  if (!stream->bytes || !Restart(*stream)) return nullptr;
+  return stream;
+}
+
+void ReadMp3Stream(Mp3Stream& stream, uint8_t* out, size_t length, bool loop) {
+  while (length > 0 && !stream.ended.load(std::memory_order_relaxed)) {
+    const size_t done = DecodeSome(stream, out, length);
+    out += done;
+    length -= done;
+    if (!stream.trackOver) continue;
+    // A track that gave nothing at all would loop on the spot for ever.
+    if (!loop || !stream.gaveSamples || !Restart(stream)) {
+      stream.ended.store(true, std::memory_order_relaxed);
+    }
+  }
+  std::memset(out, 0, length);
+}
+
+bool Mp3StreamEnded(const Mp3Stream& stream) {
+  return stream.ended.load(std::memory_order_relaxed);
 }
 
 }  // namespace kit::detail

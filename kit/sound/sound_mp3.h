@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace kit::detail {
 
@@ -18,5 +20,26 @@ struct DecodedSamples {
 // False, with nothing kept, when the bytes do not decode or the track's own
 // rate is not sampleRate (the mixer's decoder then resamples it).
 bool DecodeMp3(const unsigned char* data, size_t size, int sampleRate, DecodedSamples& out);
+
+// An MP3 decoded as it plays, a piece at a time, from its bytes in memory:
+// the very samples DecodeMp3 gives, and, looped, the track's first sample
+// again right after its last, with nothing between.
+struct Mp3Stream;
+struct Mp3StreamCloser {
+  void operator()(Mp3Stream* stream) const;
+};
+using Mp3StreamPtr = std::unique_ptr<Mp3Stream, Mp3StreamCloser>;
+using SharedBytes = std::shared_ptr<const std::vector<unsigned char>>;
+
+// Whether the bytes decode into samples at sampleRate from their start (the
+// rest is decoded only as it plays); false for what DecodeMp3 refuses at once.
+bool Mp3StreamsAtRate(const SharedBytes& bytes, int sampleRate);
+// A stream at the start of the track; it keeps the bytes alive.
+Mp3StreamPtr OpenMp3Stream(SharedBytes bytes, int sampleRate);
+// Fills length bytes with the next samples. Looped, the track starts again at
+// its end; played once, silence follows its end.
+void ReadMp3Stream(Mp3Stream& stream, uint8_t* out, size_t length, bool loop);
+// Whether a stream played once has reached its end (safe from any thread).
+bool Mp3StreamEnded(const Mp3Stream& stream);
 
 }  // namespace kit::detail

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/kit.h"
@@ -215,14 +216,21 @@ TEST_F(SoundTest, HandlesKeepTheirOwnBuffers) {
 }
 
 TEST_F(SoundTest, OncePlaysEndAndLoopsGoOn) {
-  int once = LoadTone("once.wav", 50);
-  int looped = LoadTone("looped.wav", 50);
-  ASSERT_NE(once, -1);
-  ASSERT_NE(looped, -1);
-  ASSERT_EQ(PlaySoundMem(once, DX_PLAYTYPE_BACK, TRUE), 0);
-  ASSERT_EQ(PlaySoundMem(looped, DX_PLAYTYPE_LOOP, TRUE), 0);
-  EXPECT_TRUE(WaitUntilStopped(once, 0, 3000));
-  EXPECT_FALSE(WaitUntilStopped(looped, 0, 300));
+  // WAVs play from memory; MP3s (here about a quarter of a second) as they decode.
+  WriteFile("short.mp3", MakeSilentMp3(10));
+  const std::pair<int, int> pairs[] = {
+      {LoadTone("once.wav", 50), LoadTone("looped.wav", 50)},
+      {LoadSoundMem("short.mp3", 3, -1), LoadSoundMem("short.mp3", 3, -1)},
+  };
+  for (const auto& [once, looped] : pairs) {
+    ASSERT_NE(once, -1);
+    ASSERT_NE(looped, -1);
+    ASSERT_EQ(PlaySoundMem(once, DX_PLAYTYPE_BACK, TRUE), 0);
+    ASSERT_EQ(PlaySoundMem(looped, DX_PLAYTYPE_LOOP, TRUE), 0);
+    EXPECT_TRUE(WaitUntilStopped(once, 0, 3000)) << once;
+    EXPECT_FALSE(WaitUntilStopped(looped, 0, 600)) << looped;
+    Mix_HaltChannel(-1);
+  }
 }
 
 TEST_F(SoundTest, UnknownPlayTypeIsRefused) {
