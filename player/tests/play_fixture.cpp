@@ -14,6 +14,7 @@
 #include "player/shots.h"
 #include "rules/damage.h"
 #include "shell/resources.h"
+#include "testsupport/temp_directory.h"
 
 namespace playtest {
 
@@ -23,10 +24,9 @@ void PutLittleEndian(std::ofstream& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-// A tenth of a second of a quiet 16-bit mono tone.
-std::filesystem::path WriteTestWave() {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / "ferrow-play-test-tone.wav";
+// A tenth of a second of a quiet 16-bit mono tone, written into folder.
+std::filesystem::path WriteTestWave(const std::filesystem::path& folder) {
+  const std::filesystem::path path = folder / "tone.wav";
   const uint32_t sampleRate = 22050;
   const uint32_t samples = sampleRate / 10;
   const uint32_t dataBytes = samples * 2;
@@ -83,9 +83,9 @@ void PlayFixture::SetUp() {
   playerShip = &ship;
   gameProgress = &progress;
 
-  const std::filesystem::path wave = WriteTestWave();
-  testSound = LoadSoundMem(wave.string().c_str());
-  std::filesystem::remove(wave);
+  // Tests run in parallel processes: each writes its tone in a folder of its own.
+  const testsupport::TempDirectory folder;
+  testSound = LoadSoundMem(WriteTestWave(folder.path()).string().c_str());
   ASSERT_NE(testSound, -1) << "the test tone did not load";
 }
 
