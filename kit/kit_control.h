@@ -35,6 +35,15 @@ DINPUT_JOYSTATE EmptyJoypadState();
 // With pacing off, ScreenFlip and WaitTimer return at once.
 void SetFramePacing(bool on);
 
+// The steady clock the pacing reads and sleeps on, in nanoseconds. A test
+// installs its own to check the deadlines without waiting; nullptr puts the
+// system's monotonic clock back. Either way the frame clock starts afresh.
+struct FrameClock {
+  int64_t (*now)();
+  void (*sleepUntil)(int64_t deadline);
+};
+void SetFrameClock(const FrameClock* clock);
+
 // Start-up options; set them before DxLib_Init.
 struct StartOptions {
   bool headless = false;  // no window: render into memory only
