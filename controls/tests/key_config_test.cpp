@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "testsupport/files.h"
 #include "testsupport/temp_directory.h"
 
 namespace {
@@ -16,16 +17,8 @@ namespace fs = std::filesystem;
 // Runs each test in a fresh empty working directory.
 class KeyConfigTest : public ::testing::Test {
  protected:
-  static void WriteFile(const std::string& text) {
-    std::ofstream out("key.ini", std::ios::binary);
-    out << text;
-  }
-  static std::string ReadFile() {
-    std::ifstream in("key.ini", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  static void WriteFile(const std::string& text) { testsupport::WriteFile("key.ini", text); }
+  static std::string ReadFile() { return testsupport::FileText("key.ini"); }
 
   testsupport::TempWorkingDirectory directory;
 };

@@ -1,4 +1,4 @@
-#include "player/tests/play_fixture.h"
+#include "testsupport/play_fixture.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -16,7 +16,7 @@
 #include "shell/resources.h"
 #include "testsupport/temp_directory.h"
 
-namespace playtest {
+namespace testsupport {
 
 namespace {
 
@@ -72,7 +72,7 @@ void ClearLists() {
 }  // namespace
 
 void PlayFixture::SetUp() {
-  testsupport::HeadlessKitTest::SetUp();
+  HeadlessKitTest::SetUp();
   ResetHandles();
   ClearLists();
   score = 0;
@@ -84,7 +84,7 @@ void PlayFixture::SetUp() {
   gameProgress = &progress;
 
   // Tests run in parallel processes: each writes its tone in a folder of its own.
-  const testsupport::TempDirectory folder;
+  const TempDirectory folder;
   testSound = LoadSoundMem(WriteTestWave(folder.path()).string().c_str());
   ASSERT_NE(testSound, -1) << "the test tone did not load";
 }
@@ -106,16 +106,6 @@ int64_t PlayFixture::PlaysOf(int32_t& sound, const std::function<void()>& action
   return after - before;
 }
 
-int PlayFixture::SolidImage(int width, int height, int red, int green, int blue) {
-  const int image = MakeScreen(width, height, TRUE);
-  SetDrawScreen(image);
-  DrawBox(0, 0, width, height, GetColor(red, green, blue), TRUE);
-  SetDrawScreen(DX_SCREEN_BACK);
-  return image;
-}
-
-uint32_t PlayFixture::Pixel(int x, int y) { return kit::ReadBackBufferPixel(x, y) & 0xFFFFFFu; }
-
 Enemy& SpawnTestEnemy(int32_t kind, double x, double y, int32_t hp) {
   SpawnEnemy(kind, x, y, 0.0);
   Enemy& enemy = *enemyList.back();
@@ -123,4 +113,4 @@ Enemy& SpawnTestEnemy(int32_t kind, double x, double y, int32_t hp) {
   return enemy;
 }
 
-}  // namespace playtest
+}  // namespace testsupport
