@@ -56,6 +56,15 @@ uint32_t ReadBackBufferPixel(int x, int y);
 // Writes the back buffer to a PNG; false when it cannot be written.
 bool SaveBackBufferPng(const char* path);
 
+// What the mixer sent to the sound output since the last call: its loudest
+// sample (0 to 32768) and over how many mixer periods. The silent output mixes
+// too, so a test hears what a player would.
+struct OutputLevel {
+  int peak = 0;
+  int64_t periods = 0;
+};
+OutputLevel TakeOutputLevel();
+
 // Counts of the frames presented and of the sound plays, for tests and tools.
 int64_t PresentedFrameCount();
 

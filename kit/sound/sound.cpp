@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 
 #include "kit/core/core_internal.h"
 #include "kit/kit.h"
+#include "kit/kit_control.h"
 #include "kit/sound/sound_formats.h"
 #include "kit/sound/sound_internal.h"
 #include "kit/sound/sound_mp3.h"
@@ -65,6 +67,22 @@ void ApplyGain(int, void* stream, int length, void* userData) {
   for (int i = 0; i < count; ++i) {
     samples[i] = static_cast<Sint16>(static_cast<float>(samples[i]) * gain);
   }
+}
+
+// What the mixer sends to the output, kept for kit::TakeOutputLevel.
+std::atomic<int> outputPeak{0};
+std::atomic<int64_t> outputPeriods{0};
+
+void ListenToOutput(void*, Uint8* stream, int length) {
+  const auto* samples = reinterpret_cast<const Sint16*>(stream);
+  int peak = 0;
+  for (int i = 0; i < length / static_cast<int>(sizeof(Sint16)); ++i) {
+    peak = std::max(peak, std::abs(int{samples[i]}));
+  }
+  int previous = outputPeak.load();
+  while (previous < peak && !outputPeak.compare_exchange_weak(previous, peak)) {
+  }
+  outputPeriods.fetch_add(1);
 }
 
 bool OpenMixer(const char* forcedDriver) {
@@ -157,6 +175,7 @@ void StartSound(bool silent) {
     // device that nobody hears, so the game runs the same way.
     soundSystem.mixerOpen = true;
   }
+  if (soundSystem.mixerOpen) Mix_SetPostMix(ListenToOutput, nullptr);
 }
 
 void StopSound() {
@@ -187,6 +206,10 @@ bool SoundAudible() { return soundSystem.audible; }
 int64_t SoundPlayCount() { return soundSystem.playCount; }
 
 }  // namespace kit::detail
+
+kit::OutputLevel kit::TakeOutputLevel() {
+  return OutputLevel{kit::detail::outputPeak.exchange(0), kit::detail::outputPeriods.exchange(0)};
+}
 
 using kit::detail::SoundRecord;
 using kit::detail::soundSystem;
