@@ -1,9 +1,9 @@
 #include "rules/high_score_table.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -13,6 +13,7 @@
 
 #include "testsupport/files.h"
 #include "testsupport/temp_directory.h"
+#include "testsupport/unprivileged.h"
 
 namespace {
 
@@ -152,26 +153,46 @@ TEST_F(HighScoreSaveFailure, AnUnwritableTempPlaceLeavesTheLastGoodFile) {
       << "someone else's directory is not removed";
 }
 
+// Readable and enterable by everyone, writable by no one: the save runs in a
+// child forked here, as an ordinary user.
 TEST_F(HighScoreSaveFailure, AReadOnlyDirectoryLeavesTheLastGoodFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-  fs::permissions(directory.path(), fs::perms::owner_read | fs::perms::owner_exec);
-  table.Save();
+  GTEST_FLAG_SET(death_test_style, "fast");
+  fs::permissions(directory.path(), fs::perms(0555));
+  EXPECT_EXIT(
+      {
+        testsupport::DropRootOrExit();
+        table.Save();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
   fs::permissions(directory.path(), fs::perms::owner_all);
   ExpectOldFileIntact();
   EXPECT_FALSE(fs::exists("score.ini.tmp"));
 }
 
+// The file cannot be read but the directory is open to all: a load that took
+// the unreadable file for a missing one could replace it.
 TEST(HighScoreFile, AFileThatExistsButCannotBeReadIsNotReplacedByZeros) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  GTEST_FLAG_SET(death_test_style, "fast");
   testsupport::TempWorkingDirectory directory;
   const std::string kept = ScoreFileOf({900, 800, 700, 600, 500, 400, 300, 200, 100, 0});
   WriteFile("score.ini", kept);
   fs::permissions("score.ini", fs::perms::none);
-  HighScoreTable table;
-  table.Load();
+  fs::permissions(directory.path(), fs::perms::all);
+  EXPECT_EXIT(
+      {
+        testsupport::DropRootOrExit();
+        HighScoreTable table;
+        table.Load();
+        const bool zeros = Entries(table) == std::vector<int32_t>(10, 0);
+        std::fprintf(stderr, "loaded %s\n", zeros ? "ten zeros" : "something else");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "loaded ten zeros");
+  fs::permissions(directory.path(), fs::perms::owner_all);
   fs::permissions("score.ini", fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(Entries(table), (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(ReadFile("score.ini"), kept);
+  EXPECT_FALSE(fs::exists("score.ini.tmp"));
 }
 
 TEST(HighScoreFile, SavingReplacesTheFileWhole) {

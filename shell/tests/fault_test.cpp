@@ -37,6 +37,7 @@
 #include "testsupport/headless_kit.h"
 #include "testsupport/scripted_input.h"
 #include "testsupport/temp_directory.h"
+#include "testsupport/unprivileged.h"
 
 namespace {
 
@@ -284,19 +285,6 @@ TEST(AssetTable, ListsEveryShippedAsset) {
 
 // ---- Settings and scores that cannot be written -----------------------------
 
-// Runs the child as an unprivileged user, for whom a mode of 0555 does stop
-// writes; without that a root child would write anyway.
-bool DropRootInChild() {
-  if (::geteuid() != 0) return true;
-  constexpr uid_t Nobody = 65534;
-  if (::setresgid(Nobody, Nobody, Nobody) != 0 || ::setresuid(Nobody, Nobody, Nobody) != 0) {
-    return false;
-  }
-  // LeakSanitizer inspects the process from a helper, which needs this.
-  ::prctl(PR_SET_DUMPABLE, 1);
-  return true;
-}
-
 TEST_F(FaultTest, ReadOnlyWorkingDirectoryRunsOnDefaults) {
   PlayDirectory play;
   fs::permissions(play.directory.path(), fs::perms(0555));
@@ -308,10 +296,7 @@ TEST_F(FaultTest, ReadOnlyWorkingDirectoryRunsOnDefaults) {
   }
   EXPECT_EXIT(
       {
-        if (!DropRootInChild()) {
-          std::fprintf(stderr, "cannot drop root\n");
-          std::exit(3);
-        }
+        testsupport::DropRootOrExit();
         PlayAndExit();
       },
       ::testing::ExitedWithCode(0), HealthyRun);
