@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include "assets/generator/synth.h"
 #include "audio/audio_setup.h"
 #include "kit/kit.h"
 #include "kit/kit_control.h"
@@ -20,7 +23,8 @@
 
 namespace {
 
-// The tone's peak on the 16-bit output.
+// The tone's peak on the 16-bit output. Through the MP3 coder it comes back
+// within a few percent of this; the cases lie much further apart.
 constexpr int Amplitude = 16000;
 
 // A sine of 441 Hz (whole periods, so it loops without a click) on both channels.
@@ -54,16 +58,36 @@ int PeakOfOutput(int skipPeriods, int periods) {
   return listen(periods);
 }
 
+// What a player hears after SetupAudio with this config.ini, checked in a
+// child process: the game sets up its audio once per process (the music is
+// loaded only the first time, and every set-up starts it on another play
+// buffer), so each case starts afresh.
+void ListenAndExit(const std::string& config, int skipPeriods, int expectedPeak) {
+  testsupport::EnsureHeadlessKit();
+  testsupport::WriteFile("config.ini", config);
+  SetupAudio();
+  if (musicTrack == -1) {
+    std::fprintf(stderr, "the tone did not load\n");
+    std::exit(1);
+  }
+  const int peak = PeakOfOutput(skipPeriods, 6);
+  if (std::abs(peak - expectedPeak) <= Amplitude / 10) {
+    std::fprintf(stderr, "heard as expected\n");
+  } else {
+    std::fprintf(stderr, "heard a peak of %d, not %d\n", peak, expectedPeak);
+  }
+  std::exit(0);
+}
+
 // Runs in an empty directory whose bgm folder holds the tone; the effects are
-// missing, so the music is all there is to hear.
-class MusicTest : public testsupport::HeadlessKitTest {
+// missing, so the music is all there is to hear. The kit starts only in the
+// children.
+class MusicTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    HeadlessKitTest::SetUp();
+    GTEST_FLAG_SET(death_test_style, "fast");
     WriteToneMp3("bgm/RIDING_BEAT.mp3", 0.3);
   }
-
-  static void WriteConfig(const std::string& text) { testsupport::WriteFile("config.ini", text); }
 
   testsupport::TempWorkingDirectory directory;
 };
@@ -80,20 +104,16 @@ TEST_F(MusicTest, PlaysAtTheMusicVolumeOfConfigIni) {
       {"BGM_VOLUME=0\nSE_VOLUME=100\n", 0},          // silent
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.config);
-    WriteConfig(c.config);
-    SetupAudio();
-    ASSERT_NE(musicTrack, -1) << "the tone did not load";
-    EXPECT_NEAR(PeakOfOutput(4, 6), c.expectedPeak, Amplitude / 40);
+    EXPECT_EXIT(ListenAndExit(c.config, 4, c.expectedPeak), ::testing::ExitedWithCode(0),
+                "heard as expected")
+        << c.config;
   }
 }
 
 TEST_F(MusicTest, LoopsForAsLongAsTheGameRuns) {
-  WriteConfig("BGM_VOLUME=100\nSE_VOLUME=100\n");
-  SetupAudio();
-  ASSERT_NE(musicTrack, -1) << "the tone did not load";
   // The tone lasts 0.3 s, thirteen mixer periods; listen after four times that.
-  EXPECT_NEAR(PeakOfOutput(52, 6), Amplitude, Amplitude / 40);
+  EXPECT_EXIT(ListenAndExit("BGM_VOLUME=100\nSE_VOLUME=100\n", 52, Amplitude),
+              ::testing::ExitedWithCode(0), "heard as expected");
 }
 
 }  // namespace
