@@ -32,14 +32,10 @@ struct VolumeCase {
 
 TEST(VolumeCurve, GainInDecibelsFollowsTheCurveWithItsFloor) {
   const VolumeCase cases[] = {
-      {1, -100.0},  // -120.3 below the floor
-      {2, -100.0},  // -105.2 below the floor: a music volume of 1 percent
-      {3, 50.0 * std::log10(3.0 / 255.0)},
-      {127, -15.1368},
-      {191, -6.2753},
-      {254, -0.0853},
-      {255, 0.0},
-      {300, 0.0},
+      {1, -100.0},    // -120.3 below the floor
+      {2, -100.0},    // -105.2 below the floor: a music volume of 1 percent
+      {3, -96.4709},  // just above the floor
+      {127, -15.1368}, {191, -6.2753}, {254, -0.0853}, {255, 0.0}, {300, 0.0},
   };
   for (const VolumeCase& c : cases) {
     EXPECT_NEAR(kit::detail::VolumeGainDb(c.level), c.gainDb, 0.0001) << "level " << c.level;
