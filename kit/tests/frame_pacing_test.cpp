@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "kit/core.h"
 #include "kit/kit.h"
 #include "kit/kit_control.h"
+#include "kit/window/window_internal.h"
 #include "testsupport/headless_kit.h"
 
 namespace {
