@@ -26,7 +26,7 @@ void PutLittleEndian(std::ofstream& out, uint32_t value, int bytes) {
 
 // A tenth of a second of a quiet 16-bit mono tone, written into folder.
 std::filesystem::path WriteTestWave(const std::filesystem::path& folder) {
-  const std::filesystem::path path = folder / "tone.wav";
+  std::filesystem::path path = folder / "tone.wav";
   const uint32_t sampleRate = 22050;
   const uint32_t samples = sampleRate / 10;
   const uint32_t dataBytes = samples * 2;
