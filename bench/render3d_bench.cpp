@@ -23,7 +23,7 @@ const std::filesystem::path& Folder() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "ferrow-render3d-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    const std::filesystem::path path = pattern;
+    std::filesystem::path path = pattern;
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(Folder(), ignored);
