@@ -2,8 +2,10 @@
 
 #include <fstream>
 #include <istream>
+#include <sstream>
 
 #include "audio/audio_setup.h"
+#include "kit/kit.h"
 
 namespace {
 
@@ -41,7 +43,8 @@ AudioVolumes ReadAudioConfig() {
 int VolumeLevel(int volumePercent) { return volumePercent * 255 / 100; }
 
 void WriteDefaultAudioConfig() {
-  std::ofstream out("config.ini");
-  out << "BGM_VOLUME=50" << std::endl;
-  out << "SE_VOLUME=50" << std::endl;
+  std::ostringstream out;
+  out << "BGM_VOLUME=50\n";
+  out << "SE_VOLUME=50\n";
+  SaveTextFile("config.ini", out.str());
 }

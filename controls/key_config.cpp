@@ -1,7 +1,10 @@
 #include "controls/key_config.h"
 
 #include <fstream>
+#include <sstream>
 #include <string>
+
+#include "kit/kit.h"
 
 namespace {
 
@@ -93,13 +96,14 @@ void LoadKeyConfig(ControlState& controls) {
 }
 
 void WriteDefaultKeyConfig() {
-  std::ofstream out("key.ini");
-  out << "ATTACK_UP=1" << std::endl;
-  out << "ATTACK_DOWN=3" << std::endl;
-  out << "ATTACK_LEFT=4" << std::endl;
-  out << "ATTACK_RIGHT=2" << std::endl;
-  out << "PAUSE=10" << std::endl;
-  out << "ATTACK_X=RZ" << std::endl;
-  out << "ATTACK_Y=Z" << std::endl;
-  out << "USE_DIRECT_INPUT_FLAG=TRUE" << std::endl;
+  std::ostringstream out;
+  out << "ATTACK_UP=1\n";
+  out << "ATTACK_DOWN=3\n";
+  out << "ATTACK_LEFT=4\n";
+  out << "ATTACK_RIGHT=2\n";
+  out << "PAUSE=10\n";
+  out << "ATTACK_X=RZ\n";
+  out << "ATTACK_Y=Z\n";
+  out << "USE_DIRECT_INPUT_FLAG=TRUE\n";
+  SaveTextFile("key.ini", out.str());
 }

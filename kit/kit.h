@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The size of the picture the game draws; the window shows it scaled.
 inline constexpr int ScreenWidth = 640;
@@ -161,6 +162,24 @@ inline constexpr int KEY_INPUT_UP = 0xC8;
 inline constexpr int KEY_INPUT_LEFT = 0xCB;
 inline constexpr int KEY_INPUT_RIGHT = 0xCD;
 inline constexpr int KEY_INPUT_DOWN = 0xD0;
+
+// ---- The player's files -------------------------------------------------
+
+// Saves text as the whole of the file at path (settings, best scores) without
+// losing or changing what the player owns:
+// - a symbolic link is followed and the file it leads to is saved (made when
+//   missing); the link stays as it is;
+// - a file that exists but cannot be both read and written is left alone;
+// - the text goes to a new file beside the old one, named after it and this
+//   process, which is synced, given the old file's permission bits and owner
+//   and renamed over it, so a crash or a full disk leaves the old file whole;
+// - where no such file can be made because the folder is not ours to write,
+//   where the new file could not belong to the old one's owner, and for a file
+//   with other hard links (which must all see the new text), the file is
+//   rewritten in place and synced; if that write fails, the old text is put
+//   back.
+// Returns 0 once the text is on disk, -1 when nothing was saved.
+int SaveTextFile(const char* path, const std::string& text);
 
 // ---- Chance -------------------------------------------------------------
 

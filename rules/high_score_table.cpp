@@ -1,9 +1,5 @@
 #include "rules/high_score_table.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,12 +7,11 @@
 #include <string>
 #include <system_error>
 
+#include "kit/kit.h"
+
 namespace {
 
 constexpr const char* ScoreFile = "score.ini";
-// The new table is written here first and then renamed over score.ini, so the
-// last good file survives a crash, a full disk or a directory we cannot write.
-constexpr const char* ScoreFileTemp = "score.ini.tmp";
 constexpr int StoredEntries = 10;
 constexpr std::streamsize LabelSkipLimit = 100;
 
@@ -42,31 +37,6 @@ std::string FormatTable(const std::list<int32_t>& entries) {
   return text.str();
 }
 
-// Writes the whole of text to path and makes it durable; false on any failure.
-bool WriteFileDurably(const char* path, const std::string& text) {
-  std::FILE* file = std::fopen(path, "w");
-  if (file == nullptr) {
-    return false;
-  }
-  bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  ok = std::fflush(file) == 0 && ok;
-  ok = ::fsync(::fileno(file)) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok) {
-    std::remove(path);
-  }
-  return ok;
-}
-
-// Makes a rename in the working directory durable.
-void SyncWorkingDirectory() {
-  const int directory = ::open(".", O_RDONLY | O_DIRECTORY);
-  if (directory >= 0) {
-    ::fsync(directory);
-    ::close(directory);
-  }
-}
-
 }  // namespace
 
 void HighScoreTable::Load() {
@@ -74,10 +44,12 @@ void HighScoreTable::Load() {
   if (!in.is_open()) {
     FillDefaults();
     // Only a missing file is created; one that exists but cannot be opened may
-    // still hold scores, so it is left alone.
+    // still hold scores, so it is left alone for the whole run.
     std::error_code error;
     if (!std::filesystem::exists(ScoreFile, error) && !error) {
       Save();
+    } else {
+      fileUnreadable = true;
     }
     return;
   }
@@ -98,15 +70,10 @@ void HighScoreTable::Load() {
 
 void HighScoreTable::Save() {
   Sort();
-  const std::string text = FormatTable(entries);
-  if (!WriteFileDurably(ScoreFileTemp, text)) {
-    return;
-  }
-  if (std::rename(ScoreFileTemp, ScoreFile) != 0) {
-    std::remove(ScoreFileTemp);
-    return;
-  }
-  SyncWorkingDirectory();
+  if (fileUnreadable) return;
+  // The kit keeps the old file whole until the new one is complete, and keeps
+  // it the player's: its link, owner and permission bits.
+  SaveTextFile(ScoreFile, FormatTable(entries));
 }
 
 void HighScoreTable::FillDefaults() {

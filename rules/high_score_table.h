@@ -17,4 +17,7 @@ class HighScoreTable {
 
  private:
   std::list<int32_t> entries;
+  // score.ini was there at Load but could not be read: it may hold scores
+  // this run never saw, so nothing is saved over it while the run lasts.
+  bool fileUnreadable = false;
 };

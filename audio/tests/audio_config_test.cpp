@@ -1,14 +1,18 @@
 #include "audio/audio_config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "audio/audio_setup.h"
 #include "testsupport/files.h"
+#include "testsupport/folder_snapshot.h"
+#include "testsupport/ordinary_user.h"
 #include "testsupport/temp_directory.h"
 
 namespace {
@@ -22,6 +26,8 @@ class AudioConfigTest : public ::testing::Test {
 
   testsupport::TempWorkingDirectory directory;
 };
+
+const std::string DefaultConfigFile = "BGM_VOLUME=50\nSE_VOLUME=50\n";
 
 struct VolumeCase {
   const char* name;
@@ -66,7 +72,7 @@ TEST_F(AudioConfigTest, MissingFileGivesDefaultsAndWritesTheDefaultFile) {
   const AudioVolumes volumes = ReadAudioConfig();
   EXPECT_EQ(volumes.bgmVolume, 50);
   EXPECT_EQ(volumes.seVolume, 50);
-  EXPECT_EQ(ReadFile(), "BGM_VOLUME=50\nSE_VOLUME=50\n");
+  EXPECT_EQ(ReadFile(), DefaultConfigFile);
 }
 
 TEST_F(AudioConfigTest, UnwritableDirectoryKeepsDefaults) {
@@ -87,5 +93,68 @@ TEST(VolumeLevelTest, PercentOnTheKitScaleTruncates) {
     EXPECT_EQ(VolumeLevel(c.percent), c.level) << c.percent << "%";
   }
 }
+
+// ---- The default file, written as an ordinary user ----------------------------
+//
+// The defaults are written only where config.ini could not be opened, and then
+// only where a plain write could go (see testsupport/ordinary_user.h).
+
+struct DefaultWriteCase {
+  const char* name;
+  std::function<void()> prepare;  // then everything is given to the player
+  const char* savedIn;            // where the defaults land, "" for nowhere
+};
+
+void PrintTo(const DefaultWriteCase& c, std::ostream* out) { *out << c.name; }
+
+const DefaultWriteCase DefaultWriteCases[] = {
+    // Cannot be read, so it may hold settings the game never saw.
+    {"WriteOnlyFileIsLeftAlone",
+     [] {
+       std::ofstream("config.ini") << "players own settings\n";
+       fs::permissions("config.ini", fs::perms(0200));
+     },
+     ""},
+    // A link into a synced folder whose file is not made yet: made there.
+    {"LinkToAFileNotMadeYet",
+     [] {
+       fs::create_directory("synced");
+       fs::create_symlink("synced/config.ini", "config.ini");
+     },
+     "synced/config.ini"},
+};
+
+class AudioConfigDefaultFile : public ::testing::TestWithParam<DefaultWriteCase> {
+ protected:
+  testsupport::TempWorkingDirectory directory;
+};
+
+TEST_P(AudioConfigDefaultFile, WrittenOnlyWhereAPlainWriteCould) {
+  const DefaultWriteCase& c = GetParam();
+  c.prepare();
+  testsupport::GiveToOrdinaryUser(directory.path());
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory.path())) {
+    testsupport::GiveToOrdinaryUser(entry.path());
+  }
+  const testsupport::FolderSnapshot before = testsupport::SnapshotFolder(directory.path());
+  const int result = testsupport::RunAsOrdinaryUser([] {
+    ::umask(022);
+    const AudioVolumes volumes = ReadAudioConfig();
+    return volumes.bgmVolume == 50 && volumes.seVolume == 50 ? 0 : 1;
+  });
+  EXPECT_EQ(result, 0) << "the defaults are used";
+  const testsupport::FolderSnapshot after = testsupport::SnapshotFolder(directory.path());
+  const std::string savedIn = c.savedIn;
+  testsupport::ExpectSameFolder(
+      after, savedIn.empty()
+                 ? before
+                 : testsupport::SavedIn(before, after, savedIn, DefaultConfigFile, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayersFiles, AudioConfigDefaultFile,
+                         ::testing::ValuesIn(DefaultWriteCases),
+                         [](const ::testing::TestParamInfo<DefaultWriteCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

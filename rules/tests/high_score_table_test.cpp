@@ -2,18 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "testsupport/files.h"
+#include "testsupport/folder_snapshot.h"
+#include "testsupport/ordinary_user.h"
 #include "testsupport/temp_directory.h"
-#include "testsupport/unprivileged.h"
 
 namespace {
 
@@ -25,6 +26,16 @@ const auto ReadFile = testsupport::FileText;
 
 std::vector<int32_t> Entries(const HighScoreTable& table) {
   return {table.Entries().begin(), table.Entries().end()};
+}
+
+// The names in the working directory, sorted.
+std::vector<std::string> NamesHere() {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 struct LoadCase {
@@ -78,7 +89,7 @@ TEST(HighScoreFile, LoadReadsWhatItCanAndOnlyCreatesAMissingFile) {
     EXPECT_EQ(Entries(table), c.expected);
     EXPECT_EQ(table.Best(), c.expected.front());
     EXPECT_EQ(ReadFile("score.ini"), c.fileAfter);
-    EXPECT_FALSE(fs::exists("score.ini.tmp"));
+    EXPECT_EQ(NamesHere(), std::vector<std::string>{"score.ini"});
   }
 }
 
@@ -101,7 +112,7 @@ TEST(HighScoreFile, AFinishedRunIsAddedInPlaceAndTheTopTenAreSaved) {
   table.Save();
   EXPECT_EQ(table.Entries().size(), 12u);
   EXPECT_EQ(ReadFile("score.ini"), ScoreFileOf({500, 350, 300, 100, 100, 100, 100, 100, 100, 100}));
-  EXPECT_FALSE(fs::exists("score.ini.tmp"));
+  EXPECT_EQ(NamesHere(), std::vector<std::string>{"score.ini"});
 }
 
 TEST(HighScoreFile, SortKeepsTheLargestFirst) {
@@ -118,81 +129,136 @@ TEST(HighScoreFile, SortKeepsTheLargestFirst) {
   EXPECT_FALSE(fs::exists("score.ini")) << "only Save and a missing file at Load write";
 }
 
-class HighScoreSaveFailure : public ::testing::Test {
- protected:
-  void SetUp() override {
-    WriteFile("score.ini", kept);
-    table.Load();
-    table.Add(4000);
-  }
-  // The last good file and nothing beside it.
-  void ExpectOldFileIntact() {
-    EXPECT_EQ(ReadFile(directory.path() / "score.ini"), kept);
-    EXPECT_EQ(Entries(table).front(), 4000) << "the table in memory is not affected";
-  }
+// ---- score.ini as players set it up ----------------------------------------
+//
+// Each game over is played as an ordinary user (see
+// testsupport/ordinary_user.h): start-up loads the table, the run's 4000 is
+// added and the table saved. What the player owns keeps its kind, link,
+// owner, permission bits and hard links; the scores reach the file only where
+// a plain write by that user could.
 
-  testsupport::TempWorkingDirectory directory;
-  const std::string kept = ScoreFileOf({900, 800, 700, 600, 500, 400, 300, 200, 100, 0});
-  HighScoreTable table;
+// Line ends the game never writes, so a rewrite shows.
+const std::string PlayersScores =
+    "1st=900\r\n2nd=800\r\n3rd=700\r\n4th=600\r\n5th=500\r\n6th=400\r\n7th=300\r\n8th=200\r\n"
+    "9th=100\r\n10th=50\r\n";
+const std::string ScoresAfterTheRun =
+    ScoreFileOf({4000, 900, 800, 700, 600, 500, 400, 300, 200, 100});
+
+void PlayersScoreFile(const char* path, mode_t mode) {
+  WriteFile(path, PlayersScores);
+  fs::permissions(path, fs::perms(mode));
+}
+
+// What else holds for a set-up; most need none of it.
+struct SetUpConditions {
+  bool inPlace = false;  // the file keeps its inode
+  bool readOnlyFolder = false;
+  bool someoneElsesFile = false;  // score.ini stays root's
+  off_t fileSizeLimit = 0;        // none when 0
 };
 
-TEST_F(HighScoreSaveFailure, AFullDiskLeavesTheLastGoodFile) {
-  // Whatever is written where the new file goes lands on a full device.
-  fs::create_symlink("/dev/full", "score.ini.tmp");
-  table.Save();
-  ExpectOldFileIntact();
-  EXPECT_FALSE(fs::exists(fs::symlink_status("score.ini.tmp"))) << "the failed file is removed";
-}
+struct PlayerSetUp {
+  const char* name;
+  std::function<void()> prepare;  // in the game folder; then all is given to the player
+  const char* savedIn;            // where the new table lands, "" for nowhere
+  SetUpConditions when = {};
+};
 
-TEST_F(HighScoreSaveFailure, AnUnwritableTempPlaceLeavesTheLastGoodFile) {
-  fs::create_directory("score.ini.tmp");
-  fs::create_directory("score.ini.tmp/inside");
-  table.Save();
-  ExpectOldFileIntact();
-  EXPECT_TRUE(fs::is_directory("score.ini.tmp/inside"))
-      << "someone else's directory is not removed";
-}
+void PrintTo(const PlayerSetUp& c, std::ostream* out) { *out << c.name; }
 
-// Readable and enterable by everyone, writable by no one: the save runs in a
-// child forked here, as an ordinary user.
-TEST_F(HighScoreSaveFailure, AReadOnlyDirectoryLeavesTheLastGoodFile) {
-  GTEST_FLAG_SET(death_test_style, "fast");
-  fs::permissions(directory.path(), fs::perms(0555));
-  EXPECT_EXIT(
-      {
-        testsupport::DropRootOrExit();
-        table.Save();
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
-  fs::permissions(directory.path(), fs::perms::owner_all);
-  ExpectOldFileIntact();
-  EXPECT_FALSE(fs::exists("score.ini.tmp"));
-}
+const PlayerSetUp PlayerSetUps[] = {
+    {"UnreadableMode000", [] { PlayersScoreFile("score.ini", 0000); }, ""},
+    {"ReadOnlyMode444", [] { PlayersScoreFile("score.ini", 0444); }, ""},
+    {"WritableInAReadOnlyFolder",
+     [] { PlayersScoreFile("score.ini", 0644); },
+     "score.ini",
+     {.inPlace = true, .readOnlyFolder = true}},
+    {"LinkToASyncedFolder",
+     [] {
+       fs::create_directory("synced");
+       PlayersScoreFile("synced/score.ini", 0644);
+       fs::create_symlink("synced/score.ini", "score.ini");
+     },
+     "synced/score.ini"},
+    {"PrivateMode600", [] { PlayersScoreFile("score.ini", 0600); }, "score.ini"},
+    {"SomeoneElsesWritableFile",
+     [] { PlayersScoreFile("score.ini", 0666); },
+     "score.ini",
+     {.inPlace = true, .someoneElsesFile = true}},
+    {"HardLinked",
+     [] {
+       PlayersScoreFile("score.ini", 0644);
+       fs::create_hard_link("score.ini", "scores-backup.ini");
+     },
+     "score.ini",
+     {.inPlace = true}},
+    {"DiskFull", [] { PlayersScoreFile("score.ini", 0644); }, "", {.fileSizeLimit = 16}},
+};
 
-// The file cannot be read but the directory is open to all: a load that took
-// the unreadable file for a missing one could replace it.
-TEST(HighScoreFile, AFileThatExistsButCannotBeReadIsNotReplacedByZeros) {
-  GTEST_FLAG_SET(death_test_style, "fast");
+class ScoreFileAsThePlayerSetItUp : public ::testing::TestWithParam<PlayerSetUp> {
+ protected:
   testsupport::TempWorkingDirectory directory;
-  const std::string kept = ScoreFileOf({900, 800, 700, 600, 500, 400, 300, 200, 100, 0});
-  WriteFile("score.ini", kept);
-  fs::permissions("score.ini", fs::perms::none);
-  fs::permissions(directory.path(), fs::perms::all);
-  EXPECT_EXIT(
-      {
-        testsupport::DropRootOrExit();
-        HighScoreTable table;
-        table.Load();
-        const bool zeros = Entries(table) == std::vector<int32_t>(10, 0);
-        std::fprintf(stderr, "loaded %s\n", zeros ? "ten zeros" : "something else");
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "loaded ten zeros");
+};
+
+TEST_P(ScoreFileAsThePlayerSetItUp, GameOverSavesOnlyWhereAPlainWriteCould) {
+  const PlayerSetUp& c = GetParam();
+  const SetUpConditions& when = c.when;
+  if (when.someoneElsesFile && ::geteuid() != 0) {
+    GTEST_SKIP() << "only root can give a file to someone else; CI runs as root";
+  }
+  c.prepare();
+  testsupport::GiveToOrdinaryUser(directory.path());
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory.path())) {
+    testsupport::GiveToOrdinaryUser(entry.path());
+  }
+  if (when.someoneElsesFile) ::lchown("score.ini", 0, 0);
+  if (when.readOnlyFolder) fs::permissions(directory.path(), fs::perms(0555));
+  const testsupport::FolderSnapshot before = testsupport::SnapshotFolder(directory.path());
+
+  const int result = testsupport::RunAsOrdinaryUser([&] {
+    ::umask(022);
+    if (when.fileSizeLimit > 0) testsupport::LimitFileSize(when.fileSizeLimit);
+    HighScoreTable table;
+    table.Load();
+    table.Add(4000);
+    table.Save();
+    return 0;
+  });
   fs::permissions(directory.path(), fs::perms::owner_all);
-  fs::permissions("score.ini", fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(ReadFile("score.ini"), kept);
-  EXPECT_FALSE(fs::exists("score.ini.tmp"));
+  ASSERT_EQ(result, 0);
+
+  const testsupport::FolderSnapshot after = testsupport::SnapshotFolder(directory.path());
+  const std::string savedIn = c.savedIn;
+  testsupport::ExpectSameFolder(
+      after, savedIn.empty()
+                 ? before
+                 : testsupport::SavedIn(before, after, savedIn, ScoresAfterTheRun, when.inPlace));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ScoreFileAsThePlayerSetItUp, ::testing::ValuesIn(PlayerSetUps),
+                         [](const ::testing::TestParamInfo<PlayerSetUp>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The table read nothing from the file, so even once the file can be read
+// again (the player mends its mode mid-run) the table must not be saved
+// over it: ten zeros and this run would replace the player's scores.
+TEST(HighScoreFile, AFileUnreadableAtStartUpIsNotSavedOverLaterInTheRun) {
+  testsupport::TempWorkingDirectory directory;
+  PlayersScoreFile("score.ini", 0000);
+  testsupport::GiveToOrdinaryUser(directory.path());
+  testsupport::GiveToOrdinaryUser("score.ini");
+  const int result = testsupport::RunAsOrdinaryUser([] {
+    HighScoreTable table;
+    table.Load();
+    if (table.Best() != 0) return 1;
+    ::chmod("score.ini", 0644);
+    table.Add(4000);
+    table.Save();
+    return table.Best() == 4000 ? 0 : 2;
+  });
+  EXPECT_EQ(result, 0) << "1: the table read the file; 2: the table in memory lost the run";
+  EXPECT_EQ(ReadFile("score.ini"), PlayersScores);
 }
 
 TEST(HighScoreFile, SavingReplacesTheFileWhole) {

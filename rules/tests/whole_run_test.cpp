@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,6 +94,17 @@ void Play(ScriptedInput& in, bool fighting) {
   }
 }
 
+// Nothing beside the asset links and the three files the game keeps: no new
+// file of a save was left behind.
+bool OnlyTheGamesFilesHere() {
+  const std::set<std::string> games = {"img",     "model",      "snd",      "bgm",
+                                       "key.ini", "config.ini", "score.ini"};
+  for (const fs::directory_entry& entry : fs::directory_iterator(".")) {
+    if (games.count(entry.path().filename().string()) == 0) return false;
+  }
+  return true;
+}
+
 // Plays the run and reports on stderr; returns the program's exit code.
 int PlayWholeRun() {
   testsupport::SetHeadlessStartOptions();
@@ -131,8 +143,7 @@ int PlayWholeRun() {
 
   std::vector<int32_t> after = before;
   after.push_back(finalScore);
-  const bool recorded =
-      FileText("score.ini") == SortedScoreFileOf(after) && !fs::exists("score.ini.tmp");
+  const bool recorded = FileText("score.ini") == SortedScoreFileOf(after) && OnlyTheGamesFilesHere();
   std::fprintf(stderr, "cleared enough levels %d, score %s, restarted %d, recorded %d\n",
                highestLevel - 1 >= LevelsToClear, finalScore > 0 ? "above 0" : "0", restarted,
                recorded);

@@ -6,12 +6,12 @@
 // are never touched), in a child process, since a program run starts and
 // ends the kit.
 #include <gtest/gtest.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,9 +35,9 @@
 #include "shell/game.h"
 #include "testsupport/files.h"
 #include "testsupport/headless_kit.h"
+#include "testsupport/ordinary_user.h"
 #include "testsupport/scripted_input.h"
 #include "testsupport/temp_directory.h"
-#include "testsupport/unprivileged.h"
 
 namespace {
 
@@ -296,11 +296,14 @@ TEST_F(FaultTest, ReadOnlyWorkingDirectoryRunsOnDefaults) {
   }
   EXPECT_EXIT(
       {
-        testsupport::DropRootOrExit();
+        if (!testsupport::BecomeOrdinaryUser()) {
+          std::fprintf(stderr, "cannot drop root\n");
+          std::exit(3);
+        }
         PlayAndExit();
       },
       ::testing::ExitedWithCode(0), HealthyRun);
-  for (const char* name : {"key.ini", "config.ini", "score.ini", "score.ini.tmp"}) {
+  for (const char* name : {"key.ini", "config.ini", "score.ini"}) {
     EXPECT_FALSE(fs::exists(play / name)) << name;
   }
 }
@@ -309,11 +312,11 @@ TEST_F(FaultTest, ReadOnlyWorkingDirectoryRunsOnDefaults) {
 // written there, whoever runs the game.
 TEST_F(FaultTest, SettingsPathsThatAreDirectoriesLeaveTheDefaults) {
   PlayDirectory play;
-  for (const char* name : {"key.ini", "config.ini", "score.ini", "score.ini.tmp"}) {
+  for (const char* name : {"key.ini", "config.ini", "score.ini"}) {
     fs::create_directory(play / name);
   }
   EXPECT_EXIT(PlayAndExit(), ::testing::ExitedWithCode(0), HealthyRun);
-  for (const char* name : {"key.ini", "config.ini", "score.ini", "score.ini.tmp"}) {
+  for (const char* name : {"key.ini", "config.ini", "score.ini"}) {
     EXPECT_TRUE(fs::is_directory(play / name)) << name;
   }
 }
@@ -326,8 +329,11 @@ const std::string GoodScores =
 struct SaveFault {
   const char* name;
   std::function<void(const PlayDirectory&)> prepare;
-  bool rewritten;  // whether the game over could save its table
+  std::function<void()> inChild;  // before the game starts
+  bool rewritten;                 // whether the game over could save its table
 };
+
+void PrintTo(const SaveFault& fault, std::ostream* out) { *out << fault.name; }
 
 class ScoreSaveTest : public FaultTest, public ::testing::WithParamInterface<SaveFault> {};
 
@@ -335,7 +341,13 @@ TEST_P(ScoreSaveTest, LastGoodFileSurvives) {
   PlayDirectory play;
   WriteFile(play / "score.ini", GoodScores);
   GetParam().prepare(play);
-  EXPECT_EXIT(PlayAndExit(), ::testing::ExitedWithCode(0), HealthyRun);
+  EXPECT_EXIT(
+      {
+        GetParam().inChild();
+        PlayAndExit();
+      },
+      ::testing::ExitedWithCode(0), HealthyRun);
+  fs::permissions(play.directory.path(), fs::perms::owner_all, fs::perm_options::add);
   const std::string scores = FileText(play / "score.ini");
   if (!GetParam().rewritten) {
     EXPECT_EQ(scores, GoodScores);
@@ -347,24 +359,54 @@ TEST_P(ScoreSaveTest, LastGoodFileSurvives) {
   EXPECT_EQ(std::count(scores.begin(), scores.end(), '\n'), 10) << scores;
 }
 
+// The new file a save writes is named after score.ini and the process.
+std::string NewScoreFileName() { return "score.ini." + std::to_string(::getpid()) + ".tmp"; }
+
 INSTANTIATE_TEST_SUITE_P(
     Faults, ScoreSaveTest,
     ::testing::Values(
-        // Every write of the new file fails for want of space.
-        SaveFault{"DiskFull",
-                  [](const PlayDirectory& play) {
-                    fs::create_symlink("/dev/full", play / "score.ini.tmp");
-                  },
+        // Every write past the first 64 bytes of a file fails, as on a full
+        // disk: the run's report line (captured in a file) fits, the table
+        // of ten scores does not.
+        SaveFault{"DiskFull", [](const PlayDirectory&) {}, [] { testsupport::LimitFileSize(64); },
                   false},
-        // The new file cannot be made, so there is nothing to rename.
-        SaveFault{"NewFileCannotBeMade",
-                  [](const PlayDirectory& play) { fs::create_directory(play / "score.ini.tmp"); },
-                  false},
-        // A half-written file left by a crash is simply written over.
-        SaveFault{"LeftoverFromACrash",
+        // Half-written files left by crashes, one under the very name this
+        // game would take: left alone, and the save still goes through.
+        SaveFault{"LeftoversFromACrash",
                   [](const PlayDirectory& play) { WriteFile(play / "score.ini.tmp", "1st=12"); },
+                  [] { WriteFile(NewScoreFileName(), "1st=12"); }, true},
+        // The folder takes no new file, but the file itself is the
+        // player's to write: it is rewritten in place.
+        SaveFault{"ReadOnlyFolder",
+                  [](const PlayDirectory& play) {
+                    testsupport::GiveToOrdinaryUser(play.directory.path());
+                    testsupport::GiveToOrdinaryUser(play / "score.ini");
+                    fs::permissions(play.directory.path(), fs::perms(0555));
+                  },
+                  [] {
+                    if (!testsupport::BecomeOrdinaryUser()) std::exit(3);
+                  },
                   true}),
     [](const ::testing::TestParamInfo<SaveFault>& info) { return std::string(info.param.name); });
+
+// The game dies in the middle of writing the new table: the old file is
+// still there, whole.
+TEST_F(FaultTest, CrashMidSaveLeavesTheLastGoodFile) {
+  PlayDirectory play;
+  WriteFile(play / "score.ini", GoodScores);
+  // Present already, so the game over's save is the first write of the run.
+  WriteFile(play / "key.ini",
+            "ATTACK_UP=1\nATTACK_DOWN=3\nATTACK_LEFT=4\nATTACK_RIGHT=2\nPAUSE=10\n"
+            "ATTACK_X=RZ\nATTACK_Y=Z\nUSE_DIRECT_INPUT_FLAG=TRUE\n");
+  WriteFile(play / "config.ini", "BGM_VOLUME=50\nSE_VOLUME=50\n");
+  EXPECT_EXIT(
+      {
+        testsupport::LimitFileSize(16, true);
+        PlayAndExit();
+      },
+      ::testing::KilledBySignal(SIGXFSZ), "");
+  EXPECT_EQ(FileText(play / "score.ini"), GoodScores);
+}
 
 // ---- No sound device ---------------------------------------------------------
 
