@@ -19,9 +19,11 @@ namespace {
 
 const std::filesystem::path& Folder() {
   static const std::filesystem::path folder = [] {
-    auto path = std::filesystem::temp_directory_path() /
-                ("ferrow_render3d_bench_" + std::to_string(std::rand()));
-    std::filesystem::create_directories(path);
+    // A folder of this run's own: benchmarks may run side by side.
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "ferrow-render3d-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    std::filesystem::path path = pattern;
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(Folder(), ignored);

@@ -35,6 +35,15 @@ DINPUT_JOYSTATE EmptyJoypadState();
 // With pacing off, ScreenFlip and WaitTimer return at once.
 void SetFramePacing(bool on);
 
+// The steady clock the pacing reads and sleeps on, in nanoseconds. A test
+// installs its own to check the deadlines without waiting; nullptr puts the
+// system's monotonic clock back. Either way the frame clock starts afresh.
+struct FrameClock {
+  int64_t (*now)();
+  void (*sleepUntil)(int64_t deadline);
+};
+void SetFrameClock(const FrameClock* clock);
+
 // Start-up options; set them before DxLib_Init.
 struct StartOptions {
   bool headless = false;  // no window: render into memory only
@@ -55,6 +64,15 @@ bool SaveBackBufferPng(const char* path);
 // drawn through SDL's renderer, MP3s decoded whole when they load.
 void UseSdlBlitter(bool use);
 void DecodeMp3sWhole(bool whole);
+
+// What the mixer sent to the sound output since the last call: its loudest
+// sample (0 to 32768) and over how many mixer periods. The silent output mixes
+// too, so a test hears what a player would.
+struct OutputLevel {
+  int peak = 0;
+  int64_t periods = 0;
+};
+OutputLevel TakeOutputLevel();
 
 // Counts of the frames presented and of the sound plays, for tests and tools.
 int64_t PresentedFrameCount();

@@ -7,6 +7,14 @@
 
 namespace testsupport {
 
+void SetHeadlessStartOptions(bool silent) {
+  kit::StartOptions options;
+  options.headless = true;
+  options.silent = silent;
+  kit::SetStartOptions(options);
+  kit::SetFramePacing(false);
+}
+
 namespace {
 
 bool started = false;
@@ -17,11 +25,7 @@ void StopKit() {
 }
 
 void StartKit() {
-  kit::StartOptions options;
-  options.headless = true;
-  options.silent = true;
-  kit::SetStartOptions(options);
-  kit::SetFramePacing(false);
+  SetHeadlessStartOptions();
   ASSERT_EQ(DxLib_Init(), 0) << "the kit did not start headless";
   started = true;
   SetDrawScreen(DX_SCREEN_BACK);

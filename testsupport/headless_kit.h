@@ -18,6 +18,9 @@
 
 namespace testsupport {
 
+// The start options of a headless, unpaced kit (silent unless told), for a
+// test that starts the kit itself, as the game's entry point does.
+void SetHeadlessStartOptions(bool silent = true);
 void EnsureHeadlessKit();
 void RestartHeadlessKit();
 

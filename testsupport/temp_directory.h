@@ -14,16 +14,29 @@
 
 namespace testsupport {
 
+// A fresh, empty directory of its own under the system's temporary folder,
+// removed with everything in it on destruction. The working directory stays.
+struct TempDirectory {
+  TempDirectory();
+  ~TempDirectory();
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+
+  const std::filesystem::path& path() const { return made; }
+
+  std::filesystem::path made;
+};
+
 struct TempWorkingDirectory {
   TempWorkingDirectory();
   ~TempWorkingDirectory();
   TempWorkingDirectory(const TempWorkingDirectory&) = delete;
   TempWorkingDirectory& operator=(const TempWorkingDirectory&) = delete;
 
-  const std::filesystem::path& path() const { return made; }
+  const std::filesystem::path& path() const { return directory.path(); }
 
   std::filesystem::path previous;
-  std::filesystem::path made;
+  TempDirectory directory;
 };
 
 }  // namespace testsupport

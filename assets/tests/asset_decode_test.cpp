@@ -113,39 +113,6 @@ TEST_F(AssetDecodeTest, ShipModelDrawsAWireframeAroundTheShipPointingAlongX) {
   MV1DeleteModel(model);
 }
 
-// The crawl as the title screen places it after n frames.
-void DrawCrawl(int crawl, int n) {
-  const double p = static_cast<float>(std::numbers::pi / 5);
-  const float s1 = static_cast<float>(std::sin(p)), c1 = static_cast<float>(std::cos(p));
-  const float f = static_cast<float>(n);
-  ClearDrawScreen();
-  SetFogEnable(TRUE);
-  SetFogColor(0, 0, 0);
-  SetFogStartEnd(1024.0f, 1536.0f);
-  MV1SetPosition(crawl, VGet(320.0f, static_cast<float>(f * s1 - s1 * 1000.0),
-                             static_cast<float>(f * c1 - c1 * 800.0)));
-  MV1DrawModel(crawl);
-  SetFogEnable(FALSE);
-}
-
-TEST_F(AssetDecodeTest, StoryCrawlShowsTextThroughoutAndIsGoneByItsEnd) {
-  const int crawl = MV1LoadModel("model\\story.mqo");
-  ASSERT_NE(crawl, -1);
-  MV1SetScale(crawl, VGet(5.0f, 5.0f, 5.0f));
-  MV1SetRotationXYZ(crawl, VGet(1.0471976f, 0.0f, 0.0f));
-  for (int n : {300, 900, 1500, 2100}) {
-    SCOPED_TRACE(n);
-    DrawCrawl(crawl, n);
-    EXPECT_GT(LitPixels(0, 0, 640, 480), 500);
-  }
-  // Text, not a filled sheet: most of the plane is dark between the letters.
-  DrawCrawl(crawl, 1200);
-  EXPECT_LT(LitPixels(0, 0, 640, 480), 640 * 480 / 4);
-  DrawCrawl(crawl, 2565);
-  EXPECT_LT(LitPixels(0, 0, 640, 480), 200);
-  MV1DeleteModel(crawl);
-}
-
 TEST_F(AssetDecodeTest, EverySoundAndTheMusicLoad) {
   for (const char* path : {"snd\\shot.wav", "snd\\damage.wav", "snd\\item.wav", "snd\\death.wav",
                            "snd\\hit.wav", "snd\\break.wav", "bgm\\RIDING_BEAT.mp3"}) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "audio/audio_setup.h"
+#include "testsupport/files.h"
 #include "testsupport/folder_snapshot.h"
 #include "testsupport/ordinary_user.h"
 #include "testsupport/temp_directory.h"
@@ -20,16 +21,8 @@ namespace fs = std::filesystem;
 
 class AudioConfigTest : public ::testing::Test {
  protected:
-  static void WriteFile(const std::string& text) {
-    std::ofstream out("config.ini", std::ios::binary);
-    out << text;
-  }
-  static std::string ReadFile() {
-    std::ifstream in("config.ini", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  static void WriteFile(const std::string& text) { testsupport::WriteFile("config.ini", text); }
+  static std::string ReadFile() { return testsupport::FileText("config.ini"); }
 
   testsupport::TempWorkingDirectory directory;
 };

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "kit/kit.h"
+#include "testsupport/files.h"
 #include "testsupport/headless_kit.h"
 #include "testsupport/temp_directory.h"
 
@@ -28,12 +29,7 @@ class AudioSetupTest : public testsupport::HeadlessKitTest {
   testsupport::TempWorkingDirectory directory;
 };
 
-std::string FileText(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::FileText;
 
 TEST_F(AudioSetupTest, LoadsEverySoundAndTheMusicOnlyOnce) {
   LinkSoundFolders();

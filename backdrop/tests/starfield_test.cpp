@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -17,24 +18,6 @@ using Dots = std::map<std::pair<int, int>, uint32_t>;  // (x, y) -> 0xRRGGBB
 
 class StarfieldTest : public testsupport::HeadlessKitTest {
  protected:
-  // The dots each layer should hold for a seed, drawing the random numbers in
-  // the order blue, green, red, y, x.
-  static std::vector<Dots> ExpectedSky(int seed) {
-    SRand(seed);
-    std::vector<Dots> layers(StarLayerCount);
-    for (Dots& dots : layers) {
-      for (int star = 0; star < 50; ++star) {
-        const uint32_t blue = GetRand(255);
-        const uint32_t green = GetRand(255);
-        const uint32_t red = GetRand(255);
-        const int y = GetRand(480);
-        const int x = GetRand(640);
-        if (x < 640 && y < 480) dots[{x, y}] = red << 16 | green << 8 | blue;
-      }
-    }
-    return layers;
-  }
-
   // The non-black pixels of the back buffer.
   static Dots ReadDots() {
     Dots dots;
@@ -58,15 +41,39 @@ class StarfieldTest : public testsupport::HeadlessKitTest {
   }
 };
 
+// Known dots of the sky of seed 1234, worked out apart from the game with the
+// kit's generator (PCG32, Lemire's bounded draws): dot k of layer i takes the
+// draws 250 i + 5 k to 250 i + 5 k + 4 as blue, green, red, y and x.
 TEST_F(StarfieldTest, EachLayerHoldsFiftyDotsDrawnInRandomOrder) {
-  const std::vector<Dots> expected = ExpectedSky(1234);
+  struct KnownDot {
+    int layer, dot;
+    int x, y;
+    uint32_t colour;
+  };
+  const KnownDot knownDots[] = {
+      {0, 43, 13, 193, 0xCB2BF3},  {0, 1, 370, 276, 0x27C9AA},  {0, 49, 430, 265, 0x779520},
+      {2, 17, 497, 330, 0x681EC0}, {5, 49, 163, 475, 0x2D5C26},
+  };
+  // Layer 0 loses its dot 22 below the image (y 480), and its dot 0 lies under
+  // dot 43, drawn later at the same pixel.
+  const size_t dotsShown[StarLayerCount] = {48, 50, 50, 50, 50, 50};
+
   SRand(1234);
   StarLayers stars{};
   InitStarfield(stars);
+  EXPECT_EQ(GetRand(1000), 285) << "the sky took exactly 1500 draws";
+  std::vector<Dots> layers;
   for (int layer = 0; layer < StarLayerCount; ++layer) {
     EXPECT_EQ(stars.offsets[layer], 0.0);
     ASSERT_NE(stars.images[layer], -1);
-    EXPECT_EQ(DrawnLayer(stars.images[layer]), expected[layer]) << "layer " << layer;
+    layers.push_back(DrawnLayer(stars.images[layer]));
+    EXPECT_EQ(layers[layer].size(), dotsShown[layer]) << "layer " << layer;
+  }
+  for (const KnownDot& known : knownDots) {
+    SCOPED_TRACE("layer " + std::to_string(known.layer) + " dot " + std::to_string(known.dot));
+    const auto found = layers[known.layer].find({known.x, known.y});
+    ASSERT_NE(found, layers[known.layer].end());
+    EXPECT_EQ(found->second, known.colour);
   }
   ReleaseLayers(stars);
 }

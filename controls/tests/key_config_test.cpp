@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "testsupport/files.h"
 #include "testsupport/folder_snapshot.h"
 #include "testsupport/ordinary_user.h"
 #include "testsupport/temp_directory.h"
@@ -20,16 +21,8 @@ namespace fs = std::filesystem;
 // Runs each test in a fresh empty working directory.
 class KeyConfigTest : public ::testing::Test {
  protected:
-  static void WriteFile(const std::string& text) {
-    std::ofstream out("key.ini", std::ios::binary);
-    out << text;
-  }
-  static std::string ReadFile() {
-    std::ifstream in("key.ini", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  static void WriteFile(const std::string& text) { testsupport::WriteFile("key.ini", text); }
+  static std::string ReadFile() { return testsupport::FileText("key.ini"); }
 
   testsupport::TempWorkingDirectory directory;
 };

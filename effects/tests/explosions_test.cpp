@@ -8,16 +8,11 @@
 #include "kit/kit.h"
 #include "kit/kit_control.h"
 #include "testsupport/headless_kit.h"
+#include "testsupport/images.h"
 
 namespace {
 
-int MakeSolidImage(int width, int height, unsigned int colour) {
-  int image = MakeScreen(width, height, TRUE);
-  SetDrawScreen(image);
-  DrawBox(0, 0, width, height, colour, TRUE);
-  SetDrawScreen(DX_SCREEN_BACK);
-  return image;
-}
+using testsupport::SolidImage;
 
 int RedAt(int x, int y) { return static_cast<int>((kit::ReadBackBufferPixel(x, y) >> 16) & 0xFF); }
 
@@ -29,7 +24,7 @@ class ExplosionsTest : public testsupport::HeadlessKitTest {
   void SetUp() override {
     testsupport::HeadlessKitTest::SetUp();
     for (int i = 0; i < ExplosionFrameCount; ++i) {
-      explosionFrames[i] = MakeSolidImage(4, 4, GetColor(RedOfImage(i), 0, 0));
+      explosionFrames[i] = SolidImage(4, 4, GetColor(RedOfImage(i), 0, 0));
     }
     explosionList.clear();
   }
@@ -58,7 +53,7 @@ TEST_F(ExplosionsTest, ShowsEachImageOnceInOrderAndIsFreedInItsLastFrame) {
 }
 
 TEST_F(ExplosionsTest, DrawnAtItsScaleOnTheTruncatedCentre) {
-  explosionFrames[0] = MakeSolidImage(80, 80, GetColor(255, 255, 255));
+  explosionFrames[0] = SolidImage(80, 80, GetColor(255, 255, 255));
   SpawnExplosion(320.7, 240.2, 5.0);
   DrawExplosions();
   // 400 x 400 pixels around (320, 240).

@@ -10,17 +10,13 @@
 #include "enemies/progress.h"
 #include "kit/kit.h"
 #include "player/ship.h"
+#include "testsupport/seeds.h"
 
 namespace {
 
 // A seed whose first GetRand(100) gives the wanted draw.
 int SeedForFirstDraw(int draw) {
-  for (int seed = 0; seed < 1000000; ++seed) {
-    SRand(seed);
-    if (GetRand(100) == draw) return seed;
-  }
-  ADD_FAILURE() << "no seed gives a first draw of " << draw;
-  return 0;
+  return testsupport::SeedWhoseFirstDraw(100, [draw](int first) { return first == draw; });
 }
 
 class DifficultyTest : public ::testing::Test {

@@ -173,6 +173,16 @@ TEST_F(EnemyBehaviourTest, ChaserKeepsAKnockBackUntilItsOwnPullWinsItBack) {
   UpdateEnemies();
   EXPECT_DOUBLE_EQ(chaser.vx, -1.0 + 1.0 / 6.0);
   EXPECT_DOUBLE_EQ(chaser.x, 100.0 - 1.0 + 1.0 / 6.0);
+  // A sixth a frame back toward the ship: still drifting away for five more
+  // frames, at rest on the sixth, closing in from the seventh.
+  double previousX = chaser.x;
+  for (int frame = 2; frame <= 8; ++frame) {
+    UpdateEnemies();
+    EXPECT_NEAR(chaser.vx, -1.0 + frame / 6.0, 1e-12) << "frame " << frame;
+    if (frame < 6) EXPECT_LT(chaser.x, previousX) << "frame " << frame;
+    if (frame > 6) EXPECT_GT(chaser.x, previousX) << "frame " << frame;
+    previousX = chaser.x;
+  }
 }
 
 TEST_F(EnemyBehaviourTest, BursterDashesStopsAndFiresItsRingAlongTheFirstHeading) {

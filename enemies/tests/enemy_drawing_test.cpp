@@ -96,7 +96,7 @@ TEST_F(EnemyDrawingTest, HealthTintRunsFromCyanThroughYellowToRed) {
 }
 
 TEST_F(EnemyDrawingTest, HitEnemyFlashesInvertedThenAdditiveAndIsTintedAgainNextFrame) {
-  enemyImages[Gunner] = MakeSolidImage(16, 16, GetColor(100, 60, 20));
+  enemyImages[Gunner] = SolidImage(16, 16, GetColor(100, 60, 20));
   Enemy& gunner = Spawn(Gunner, 320.0, 240.0);
   gunner.hitFlash = true;
   SetDrawBright(255, 255, 255);
@@ -117,7 +117,7 @@ TEST_F(EnemyDrawingTest, HitEnemyFlashesInvertedThenAdditiveAndIsTintedAgainNext
 }
 
 TEST_F(EnemyDrawingTest, BulletNeverFlashesNorTints) {
-  enemyImages[Bullet] = MakeSolidImage(16, 16, GetColor(100, 60, 20));
+  enemyImages[Bullet] = SolidImage(16, 16, GetColor(100, 60, 20));
   SpawnEnemyBullet(320.0, 240.0, 0.0, 5.0);
   Enemy& bullet = *enemyList.back();
   bullet.hitFlash = true;
@@ -128,7 +128,7 @@ TEST_F(EnemyDrawingTest, BulletNeverFlashesNorTints) {
 }
 
 TEST_F(EnemyDrawingTest, TintedDrawingLeavesTheBrightnessAt254) {
-  int white = MakeSolidImage(4, 4, GetColor(255, 255, 255));
+  int white = SolidImage(4, 4, GetColor(255, 255, 255));
   Enemy& gunner = Spawn(Gunner, 100.0, 100.0);
   gunner.hp = 1;  // red
   DrawEnemies();
@@ -179,7 +179,7 @@ TEST_F(EnemyDrawingTest, PicturesAreSizedAndPlacedByKind) {
 }
 
 TEST_F(EnemyDrawingTest, CruiserScaleComesFromThePicturesHeight) {
-  enemyImages[Cruiser] = MakeSolidImage(8, 24, GetColor(255, 255, 255));
+  enemyImages[Cruiser] = SolidImage(8, 24, GetColor(255, 255, 255));
   Spawn(Cruiser, 320.0, 240.0);
   DrawEnemies();
   // 168 / 24 = 7: the picture is drawn 56 by 168.

@@ -13,17 +13,9 @@
 #include "kit/kit_control.h"
 #include "player/ship.h"
 #include "testsupport/headless_kit.h"
+#include "testsupport/images.h"
 
-// A fully opaque picture of one colour.
-inline int MakeSolidImage(int width, int height, unsigned int colour) {
-  int image = MakeScreen(width, height, TRUE);
-  SetDrawScreen(image);
-  SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
-  SetDrawBright(255, 255, 255);
-  DrawBox(0, 0, width, height, colour, TRUE);
-  SetDrawScreen(DX_SCREEN_BACK);
-  return image;
-}
+using testsupport::SolidImage;
 
 class EnemyFixture : public testsupport::HeadlessKitTest {
  protected:
@@ -35,7 +27,7 @@ class EnemyFixture : public testsupport::HeadlessKitTest {
     playerShip = &ship;
     gameProgress = &progress;
     for (int kind = 0; kind < 6; ++kind) {
-      enemyImages[kind] = MakeSolidImage(16, 16, GetColor(255, 255, 255));
+      enemyImages[kind] = SolidImage(16, 16, GetColor(255, 255, 255));
     }
     enemyList.clear();
   }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -111,6 +112,22 @@ void ApplyGain(int, void* stream, int length, void* userData) {
   }
 }
 
+// What the mixer sends to the output, kept for kit::TakeOutputLevel.
+std::atomic<int> outputPeak{0};
+std::atomic<int64_t> outputPeriods{0};
+
+void ListenToOutput(void*, Uint8* stream, int length) {
+  const auto* samples = reinterpret_cast<const Sint16*>(stream);
+  int peak = 0;
+  for (int i = 0; i < length / static_cast<int>(sizeof(Sint16)); ++i) {
+    peak = std::max(peak, std::abs(int{samples[i]}));
+  }
+  int previous = outputPeak.load();
+  while (previous < peak && !outputPeak.compare_exchange_weak(previous, peak)) {
+  }
+  outputPeriods.fetch_add(1);
+}
+
 bool OpenMixer(const char* forcedDriver) {
   if (forcedDriver != nullptr) {
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, forcedDriver, SDL_HINT_OVERRIDE);
@@ -212,6 +229,7 @@ void StartSound(bool silent) {
     // device that nobody hears, so the game runs the same way.
     soundSystem.mixerOpen = true;
   }
+  if (soundSystem.mixerOpen) Mix_SetPostMix(ListenToOutput, nullptr);
 }
 
 void StopSound() {
@@ -251,6 +269,10 @@ namespace kit {
 void DecodeMp3sWhole(bool whole) { detail::streamMp3 = !whole; }
 
 }  // namespace kit
+
+kit::OutputLevel kit::TakeOutputLevel() {
+  return OutputLevel{kit::detail::outputPeak.exchange(0), kit::detail::outputPeriods.exchange(0)};
+}
 
 using kit::detail::SoundRecord;
 using kit::detail::soundSystem;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kit/kit.h"
 #include "kit/tests/test_images.h"
@@ -205,6 +207,66 @@ TEST_F(BlendTest, PrimitivesFollowTheBlendModeAndBrightness) {
   SetDrawBright(128, 255, 64);
   DrawPixel(30, 30, source);
   EXPECT_EQ(BackBufferRgb(30, 30), (Rgb{100, 100, 10}));
+}
+
+// Boxes and text in (200, 100, 40) over the backdrop (100, 50, 200), worked
+// by hand: alpha gives (source p + backdrop (255 - p)) / 255 per channel; the
+// inverted mode does the same with 255 - source, here (55, 155, 215). The
+// figures are rounded down; the kit may come out one lower still.
+struct OpacityCase {
+  int mode;
+  int opacity;
+  Rgb expected;
+};
+const OpacityCase opacityCases[] = {
+    {DX_BLENDMODE_ALPHA, 0, {100, 50, 200}},    {DX_BLENDMODE_ALPHA, 1, {100, 50, 199}},
+    {DX_BLENDMODE_ALPHA, 64, {125, 62, 159}},   {DX_BLENDMODE_ALPHA, 128, {150, 75, 119}},
+    {DX_BLENDMODE_ALPHA, 192, {175, 87, 79}},   {DX_BLENDMODE_ALPHA, 254, {199, 99, 40}},
+    {DX_BLENDMODE_ALPHA, 255, {200, 100, 40}},  {DX_BLENDMODE_INVSRC, 0, {100, 50, 200}},
+    {DX_BLENDMODE_INVSRC, 64, {88, 76, 203}},   {DX_BLENDMODE_INVSRC, 128, {77, 102, 207}},
+    {DX_BLENDMODE_INVSRC, 192, {66, 129, 211}}, {DX_BLENDMODE_INVSRC, 255, {55, 155, 215}},
+};
+
+TEST_F(BlendTest, BoxesBlendAtTheOpacityAsked) {
+  const unsigned int source = GetColor(200, 100, 40);
+  for (const OpacityCase& c : opacityCases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + " opacity " + std::to_string(c.opacity));
+    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+    DrawBox(0, 0, 640, 480, GetColor(Backdrop.r, Backdrop.g, Backdrop.b), TRUE);
+    SetDrawBlendMode(c.mode, c.opacity);
+    DrawBox(100, 100, 200, 150, source, TRUE);
+    DrawBox(300, 100, 400, 150, source, FALSE);
+    EXPECT_PRED3(kit_test::Near, BackBufferRgb(150, 125), c.expected, 1) << "filled";
+    EXPECT_PRED3(kit_test::Near, BackBufferRgb(300, 125), c.expected, 1) << "outline";
+    EXPECT_EQ(BackBufferRgb(350, 125), Backdrop) << "inside the outline";
+  }
+}
+
+TEST_F(BlendTest, TextBlendsAtTheOpacityAsked) {
+  const unsigned int source = GetColor(200, 100, 40);
+  // Where the strokes fall: the text drawn once, unblended, on black.
+  ClearDrawScreen();
+  DrawFormatString(100, 100, GetColor(255, 255, 255), "HM#");
+  std::vector<std::pair<int, int>> strokes;
+  std::vector<std::pair<int, int>> gaps;
+  for (int y = 100; y < 116; ++y) {
+    for (int x = 100; x < 124; ++x) {
+      (BackBufferRgb(x, y) == Rgb{0, 0, 0} ? gaps : strokes).emplace_back(x, y);
+    }
+  }
+  ASSERT_GT(strokes.size(), 20u);
+  ASSERT_GT(gaps.size(), 20u);
+  for (const OpacityCase& c : opacityCases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + " opacity " + std::to_string(c.opacity));
+    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+    DrawBox(0, 0, 640, 480, GetColor(Backdrop.r, Backdrop.g, Backdrop.b), TRUE);
+    SetDrawBlendMode(c.mode, c.opacity);
+    DrawFormatString(100, 100, source, "HM#");
+    for (const auto& [x, y] : strokes) {
+      ASSERT_PRED3(kit_test::Near, BackBufferRgb(x, y), c.expected, 1) << x << ", " << y;
+    }
+    for (const auto& [x, y] : gaps) ASSERT_EQ(BackBufferRgb(x, y), Backdrop) << x << ", " << y;
+  }
 }
 
 // The pause screen's dimming: black at opacity 128 over the whole frame.

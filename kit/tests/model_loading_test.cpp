@@ -13,6 +13,7 @@
 #include "kit/draw3d/model_mqo.h"
 #include "kit/draw3d/model_x.h"
 #include "kit/kit.h"
+#include "testsupport/files.h"
 #include "testsupport/temp_directory.h"
 
 namespace {
@@ -260,10 +261,7 @@ const std::string kGoodX =
     "  }\n"
     "}\n";
 
-void WriteFile(const std::string& path, const std::string& contents) {
-  std::ofstream file(path, std::ios::binary);
-  file << contents;
-}
+using testsupport::WriteFile;
 
 TEST(XReader, ReadsTheFileAsWritten) {
   testsupport::TempWorkingDirectory directory;

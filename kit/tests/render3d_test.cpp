@@ -15,6 +15,7 @@
 
 #include "kit/kit.h"
 #include "kit/tests/test_images.h"
+#include "testsupport/files.h"
 #include "testsupport/headless_kit.h"
 #include "testsupport/temp_directory.h"
 
@@ -75,11 +76,7 @@ std::string MqoText(const std::vector<TestMaterial>& materials,
   return out.str();
 }
 
-void WriteFile(const std::string& path, const std::string& contents) {
-  std::filesystem::path file(path);
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
-  std::ofstream(path, std::ios::binary) << contents;
-}
+using testsupport::WriteFile;
 
 class Render3dTest : public testsupport::HeadlessKitTest {
  protected:

@@ -55,15 +55,4 @@ std::vector<unsigned char> MakeSilentMp3(int frameCount) {
   return bytes;
 }
 
-void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary);
-  file << text;
-}
-
 }  // namespace soundtest

@@ -14,7 +14,4 @@ std::vector<unsigned char> MakeWav(const std::vector<int16_t>& samples, int samp
 // MPEG-1 Layer III at 128 kbit/s, 44.1 kHz, stereo: frames of silence.
 std::vector<unsigned char> MakeSilentMp3(int frameCount);
 
-void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes);
-void WriteText(const std::string& path, const std::string& text);
-
 }  // namespace soundtest

@@ -16,16 +16,14 @@
 #include <vector>
 
 #include "sound_files.h"
+#include "testsupport/files.h"
 #include "testsupport/headless_kit.h"
 
 namespace {
 
 class Mp3DecodeTest : public testsupport::HeadlessKitTest {};
 
-std::vector<unsigned char> ReadFile(const char* path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using testsupport::FileBytes;
 
 // What Mix_LoadWAV_RW makes of the bytes, as the kit used to load them.
 std::vector<unsigned char> MixerSamples(const std::vector<unsigned char>& bytes) {
@@ -44,7 +42,7 @@ TEST_F(Mp3DecodeTest, SamplesEqualTheMixersOwnLoader) {
     std::vector<unsigned char> bytes;
   };
   const Track tracks[] = {
-      {"the game's music", ReadFile("bgm/RIDING_BEAT.mp3")},
+      {"the game's music", FileBytes("bgm/RIDING_BEAT.mp3")},
       {"silent frames", soundtest::MakeSilentMp3(40)},
   };
   int rate = 0;

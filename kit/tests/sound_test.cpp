@@ -2,7 +2,7 @@
 #include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "kit/kit_control.h"
 #include "kit/sound/sound_internal.h"
 #include "sound_files.h"
+#include "testsupport/files.h"
 #include "testsupport/headless_kit.h"
 #include "testsupport/temp_directory.h"
 
@@ -20,7 +22,7 @@ namespace {
 
 using soundtest::MakeSilentMp3;
 using soundtest::MakeWav;
-using soundtest::WriteFile;
+using testsupport::WriteFile;
 
 // ---- The volume curve ---------------------------------------------------
 
@@ -31,14 +33,10 @@ struct VolumeCase {
 
 TEST(VolumeCurve, GainInDecibelsFollowsTheCurveWithItsFloor) {
   const VolumeCase cases[] = {
-      {1, -100.0},  // -120.3 below the floor
-      {2, -100.0},  // -105.2 below the floor: a music volume of 1 percent
-      {3, 50.0 * std::log10(3.0 / 255.0)},
-      {127, -15.1368},
-      {191, -6.2753},
-      {254, -0.0853},
-      {255, 0.0},
-      {300, 0.0},
+      {1, -100.0},    // -120.3 below the floor
+      {2, -100.0},    // -105.2 below the floor: a music volume of 1 percent
+      {3, -96.4709},  // just above the floor
+      {127, -15.1368}, {191, -6.2753}, {254, -0.0853}, {255, 0.0}, {300, 0.0},
   };
   for (const VolumeCase& c : cases) {
     EXPECT_NEAR(kit::detail::VolumeGainDb(c.level), c.gainDb, 0.0001) << "level " << c.level;
@@ -240,61 +238,46 @@ TEST_F(SoundTest, UnknownPlayTypeIsRefused) {
   EXPECT_EQ(kit::detail::LastPlayedBuffer(handle), -1);
 }
 
-// Watches what the mixer sends to the device.
-struct OutputProbe {
-  std::atomic<int> callbacks{0};
-  std::atomic<int> peak{0};
-
-  static void Listen(void* probe, Uint8* stream, int length) {
-    auto* self = static_cast<OutputProbe*>(probe);
-    auto* samples = reinterpret_cast<Sint16*>(stream);
+// The loudest sample the mixer sends out over a few periods, from now on.
+int PeakOverNextPeriods() {
+  auto waitPeriods = [](int64_t count) {
+    const Uint64 deadline = SDL_GetTicks64() + 5000;
+    int64_t periods = 0;
     int peak = 0;
-    for (int i = 0; i < length / 2; ++i) peak = std::max(peak, std::abs(int{samples[i]}));
-    self->peak.store(std::max(self->peak.load(), peak));
-    self->callbacks.fetch_add(1);
-  }
-
-  // The loudest sample over a few mixer periods, from now on.
-  int PeakOverNextPeriods() {
-    WaitPeriods(2);
-    peak.store(0);
-    WaitPeriods(4);
-    return peak.load();
-  }
-
-  void WaitPeriods(int count) {
-    int target = callbacks.load() + count;
-    Uint64 deadline = SDL_GetTicks64() + 5000;
-    while (callbacks.load() < target && SDL_GetTicks64() < deadline) SDL_Delay(5);
-  }
-};
+    while (periods < count && SDL_GetTicks64() < deadline) {
+      SDL_Delay(5);
+      const kit::OutputLevel level = kit::TakeOutputLevel();
+      periods += level.periods;
+      peak = std::max(peak, level.peak);
+    }
+    return peak;
+  };
+  waitPeriods(2);
+  return waitPeriods(4);
+}
 
 TEST_F(SoundTest, VolumeScalesTheSamplesByTheCurve) {
-  constexpr int16_t Amplitude = 16000;
-  int handle = LoadTone("steady.wav", 3000, Amplitude);
+  int handle = LoadTone("steady.wav", 3000, 16000);
   ASSERT_NE(handle, -1);
-  OutputProbe probe;
-  Mix_SetPostMix(OutputProbe::Listen, &probe);
+  // Three buffers of the same tone of 16000 play on top of each other, each
+  // scaled by (level / 255) ^ 2.5, the curve's 50 log10(level / 255) dB.
   struct Step {
     int level;
     int expectedPeak;
   };
   const Step steps[] = {
-      {255, Amplitude},
-      {127, static_cast<int>(Amplitude * kit::detail::VolumeLinearGain(127))},
-      {191, static_cast<int>(Amplitude * kit::detail::VolumeLinearGain(191))},
+      {255, 32767},  // 48000, clipped
+      {127, 8400},   // 3 x 2800.8
+      {191, 23304},  // 3 x 7768.8
       {0, 0},
   };
   for (const Step& step : steps) {
     ChangeVolumeSoundMem(step.level, handle);
     // Restarting each time: the gain must survive a buffer being stopped.
     for (int play = 0; play < 3; ++play) PlaySoundMem(handle, DX_PLAYTYPE_LOOP, TRUE);
-    // Three buffers of the same sound play on top of each other.
-    int expected = std::min(3 * step.expectedPeak, 32767);
-    EXPECT_NEAR(probe.PeakOverNextPeriods(), expected, 6) << "level " << step.level;
+    EXPECT_NEAR(PeakOverNextPeriods(), step.expectedPeak, 6) << "level " << step.level;
     Mix_HaltChannel(-1);
   }
-  Mix_SetPostMix(nullptr, nullptr);
 }
 
 TEST_F(SoundTest, NoSoundDeviceFallsBackToSilentOutput) {

@@ -29,19 +29,25 @@ kit::detail::FramePacer pacer = kit::detail::FramePacer::Clock;
 int64_t lastBlankFrame = 0;
 int quickPresents = 0;
 
-int64_t Now() {
+int64_t SystemNow() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return int64_t{now.tv_sec} * NanosecondsPerSecond + now.tv_nsec;
 }
 
-void SleepUntil(int64_t deadline) {
+void SystemSleepUntil(int64_t deadline) {
   timespec until{};
   until.tv_sec = static_cast<time_t>(deadline / NanosecondsPerSecond);
   until.tv_nsec = static_cast<long>(deadline % NanosecondsPerSecond);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
   }
 }
+
+constexpr kit::FrameClock SystemClock{SystemNow, SystemSleepUntil};
+const kit::FrameClock* frameClock = &SystemClock;
+
+int64_t Now() { return frameClock->now(); }
+void SleepUntil(int64_t deadline) { frameClock->sleepUntil(deadline); }
 
 int64_t Deadline(int64_t frame) {
   return clockStart + frame * NanosecondsPerSecond / FramesPerSecond;
@@ -99,6 +105,11 @@ namespace kit {
 void SetFramePacing(bool on) {
   if (on && !paced) kit::detail::RestartFrameClock();
   paced = on;
+}
+
+void SetFrameClock(const FrameClock* clock) {
+  frameClock = clock != nullptr ? clock : &SystemClock;
+  kit::detail::RestartFrameClock();
 }
 
 }  // namespace kit

@@ -10,11 +10,13 @@
 #include "kit/kit.h"
 #include "player/player_assets.h"
 #include "player/shots.h"
-#include "player/tests/play_fixture.h"
+#include "testsupport/files.h"
+#include "testsupport/play_fixture.h"
+#include "testsupport/temp_directory.h"
 
 namespace {
 
-using playtest::PlayFixture;
+using testsupport::PlayFixture;
 
 class ShipTest : public PlayFixture {};
 
@@ -141,7 +143,7 @@ TEST_F(ShipTest, InvulnerabilityIgnoresHitsFor99FramesAndNotOnThe100th) {
 }
 
 TEST_F(ShipTest, AnInvulnerableShipBlinksFromTheFrameOfTheHit) {
-  shipImage = SolidImage(20, 20, 0, 200, 0);
+  shipImage = testsupport::SolidImage(20, 20, GetColor(0, 200, 0));
   ship.life = 2;
   HitShip();
   std::vector<bool> shown;
@@ -159,7 +161,7 @@ TEST_F(ShipTest, AnInvulnerableShipBlinksFromTheFrameOfTheHit) {
 TEST_F(ShipTest, TheShipPicturePulsesWithTheFrameCount) {
   // 100 pixels wide at scale 1: half-widths 56.4 at frame 9 (scale 1.128) and
   // 47.5 at frame 47 (scale 0.95).
-  shipImage = SolidImage(100, 100, 0, 0, 200);
+  shipImage = testsupport::SolidImage(100, 100, GetColor(0, 0, 200));
   ship.frameCount = 8;
   StepShip(ship);
   EXPECT_TRUE(Lit(320 + 54, 240));
@@ -174,7 +176,7 @@ TEST_F(ShipTest, TheShipPicturePulsesWithTheFrameCount) {
 }
 
 TEST_F(ShipTest, TheShipIsDrawnAtItsTruncatedPosition) {
-  shipImage = SolidImage(20, 20, 200, 0, 0);
+  shipImage = testsupport::SolidImage(20, 20, GetColor(200, 0, 0));
   ship.x = 100.9f;
   ship.y = 60.7f;
   ship.frameCount = 36;  // scale 0.997: the 20 pixels of the image stay 20 wide
@@ -189,12 +191,89 @@ TEST_F(ShipTest, TheShipIsDrawnAtItsTruncatedPosition) {
   EXPECT_FALSE(Lit(100, 70));
 }
 
+// The two wireframe models, read back as pixels. A thin dart 40 units long
+// along the model's +x stands in for the game's model. Under the default
+// camera a unit of the z = 0 plane is a pixel, so the tip shows where each
+// model points: 40 pixels along the aim for the full model, 20 along the
+// movement for the half-size one.
+class ShipModelTest : public PlayFixture {
+ protected:
+  void SetUp() override {
+    PlayFixture::SetUp();
+    testsupport::TempWorkingDirectory directory;
+    testsupport::WriteFile("model/player.x", DartX);
+    LoadPlayerAssets();
+    ASSERT_NE(shipModel, -1);
+    ASSERT_NE(shipModelHalf, -1);
+    shipImage = -1;
+  }
+
+  // Some pixel within one of (x, y) is lit.
+  static bool LitNear(double x, double y) {
+    const int cx = static_cast<int>(std::lround(x));
+    const int cy = static_cast<int>(std::lround(y));
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (Lit(cx + dx, cy + dy)) return true;
+    return false;
+  }
+
+  static constexpr const char* DartX =
+      "xof 0303txt 0032\n"
+      "Mesh Dart {\n"
+      "  3;\n  0.0;-3.0;0.0;,\n  40.0;0.0;0.0;,\n  0.0;3.0;0.0;;\n"
+      "  1;\n  3;0,1,2;;\n"
+      "  MeshMaterialList {\n    1;\n    1;\n    0;;\n"
+      "    Material {\n      1.0;1.0;1.0;1.0;;\n      0.0;\n      0.0;0.0;0.0;;\n"
+      "      0.0;0.0;0.0;;\n    }\n  }\n"
+      "}\n";
+};
+
+TEST_F(ShipModelTest, EachModelPointsAlongItsOwnHeadingOnScreen) {
+  constexpr double Pi = 3.14159265358979323846;
+  struct Case {
+    const char* name;
+    float aimHeading, moveHeading;
+    // Three quarters of the way to each tip, and the same distance the other way.
+    double aimX, aimY, moveX, moveY;
+  };
+  const Case cases[] = {
+      {"aim down, move down-right", static_cast<float>(Pi / 2), static_cast<float>(Pi / 4), 320,
+       270, 330.6, 250.6},
+      {"aim right, move up", 0.0f, static_cast<float>(-Pi / 2), 350, 240, 320, 225},
+      {"aim up-left, move left", static_cast<float>(-3 * Pi / 4), static_cast<float>(Pi), 298.8,
+       218.8, 305, 240},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearDrawScreen();
+    ship.aimHeading = c.aimHeading;
+    ship.moveHeading = c.moveHeading;
+    ship.frameCount = 0;
+    StepShip(ship);
+    EXPECT_TRUE(LitNear(c.aimX, c.aimY)) << "the full model's tip";
+    EXPECT_FALSE(LitNear(640 - c.aimX, 480 - c.aimY)) << "the full model points backwards";
+    EXPECT_TRUE(LitNear(c.moveX, c.moveY)) << "the half model's tip";
+    EXPECT_FALSE(LitNear(640 - c.moveX, 480 - c.moveY)) << "the half model points backwards";
+  }
+}
+
+TEST_F(ShipModelTest, TheModelsAreDrawnWhereTheShipIs) {
+  ship.x = 100.0f;
+  ship.y = 400.0f;
+  ship.aimHeading = 0.0f;
+  ship.moveHeading = 0.0f;
+  StepShip(ship);
+  EXPECT_TRUE(LitNear(130, 400));
+  EXPECT_FALSE(LitNear(350, 240)) << "still drawn at the centre";
+}
+
 class DeathSequenceTest : public PlayFixture {
  protected:
   void SetUp() override {
     PlayFixture::SetUp();
-    shipImage = SolidImage(8, 8, 0, 200, 0);
-    gameOverImage = SolidImage(10, 10, 200, 0, 0);
+    shipImage = testsupport::SolidImage(8, 8, GetColor(0, 200, 0));
+    gameOverImage = testsupport::SolidImage(10, 10, GetColor(200, 0, 0));
     ship.life = 0;
     ship.x = 300.0f;
     ship.y = 200.0f;

@@ -9,11 +9,11 @@
 #include "audio/audio_setup.h"
 #include "kit/kit.h"
 #include "player/player_assets.h"
-#include "player/tests/play_fixture.h"
+#include "testsupport/play_fixture.h"
 
 namespace {
 
-using playtest::PlayFixture;
+using testsupport::PlayFixture;
 
 class ShotsTest : public PlayFixture {
  protected:
@@ -117,7 +117,7 @@ TEST_F(ShotsTest, ShotsFlyAt24PixelsAndLeaveBeyondTheMargin) {
   EXPECT_NEAR(shotList.back()->y, -100.0, 1e-12);
 
   // A shot is moved once before it is first drawn.
-  shotImage = SolidImage(16, 16, 0, 150, 0);
+  shotImage = testsupport::SolidImage(16, 16, GetColor(0, 150, 0));
   shotList.clear();
   SpawnShot(610.0, 100.0, 0.0);
   MoveShots();
@@ -127,7 +127,7 @@ TEST_F(ShotsTest, ShotsFlyAt24PixelsAndLeaveBeyondTheMargin) {
 }
 
 TEST_F(ShotsTest, AShotConsumedByAHitIsRemovedWithoutBeingDrawn) {
-  shotImage = SolidImage(16, 16, 0, 150, 0);
+  shotImage = testsupport::SolidImage(16, 16, GetColor(0, 150, 0));
   SpawnShot(200.0, 200.0, 0.0);
   SpawnShot(400.0, 200.0, 0.0);
   shotList.front()->alive = false;
@@ -139,7 +139,7 @@ TEST_F(ShotsTest, AShotConsumedByAHitIsRemovedWithoutBeingDrawn) {
 }
 
 TEST_F(ShotsTest, ShotsAreDrawnAdditivelyAtHalfSizeAndTheBlendIsReset) {
-  shotImage = SolidImage(40, 40, 100, 0, 0);
+  shotImage = testsupport::SolidImage(40, 40, GetColor(100, 0, 0));
   DrawBox(0, 0, 640, 480, GetColor(0, 0, 80), TRUE);
   SpawnShot(300.7, 200.9, 0.0);
   DrawShots();

@@ -9,13 +9,14 @@
 #include "effects/power_items.h"
 #include "kit/kit.h"
 #include "player/shots.h"
-#include "player/tests/play_fixture.h"
 #include "rules/damage.h"
+#include "testsupport/play_fixture.h"
+#include "testsupport/seeds.h"
 
 namespace {
 
-using playtest::PlayFixture;
-using playtest::SpawnTestEnemy;
+using testsupport::PlayFixture;
+using testsupport::SpawnTestEnemy;
 
 class CollisionTest : public PlayFixture {};
 
@@ -161,12 +162,7 @@ TEST_F(CollisionTest, ItemsAreCollectedStrictlyCloserThan28PixelsAtAnyPower) {
 
 TEST_F(CollisionTest, AnItemDroppedByAKillCanBeCollectedInTheSameFrame) {
   // A seed whose first draw drops an item.
-  int seed = 1;
-  for (;; ++seed) {
-    SRand(seed);
-    if (GetRand(100) < 20) break;
-  }
-  SRand(seed);
+  SRand(testsupport::SeedWhoseFirstDraw(100, [](int draw) { return draw < 20; }));
   SpawnTestEnemy(Gunner, 330.0, 240.0, 1);
   SpawnShot(330.0, 240.0, 0.0);
   CheckShotHits();

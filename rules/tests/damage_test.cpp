@@ -8,23 +8,19 @@
 #include "effects/explosions.h"
 #include "effects/power_items.h"
 #include "kit/kit.h"
-#include "player/tests/play_fixture.h"
+#include "testsupport/play_fixture.h"
+#include "testsupport/seeds.h"
 
 namespace {
 
-using playtest::PlayFixture;
-using playtest::SpawnTestEnemy;
+using testsupport::PlayFixture;
+using testsupport::SpawnTestEnemy;
 
 class DamageTest : public PlayFixture {
  protected:
   // A seed after which the first GetRand(100) is `draw`.
   static int SeedWithFirstDraw(int draw) {
-    for (int seed = 1; seed < 1000000; ++seed) {
-      SRand(seed);
-      if (GetRand(100) == draw) return seed;
-    }
-    ADD_FAILURE() << "no seed gives a first draw of " << draw;
-    return 1;
+    return testsupport::SeedWhoseFirstDraw(100, [draw](int first) { return first == draw; });
   }
 };
 

@@ -1,8 +1,6 @@
 #include "rules/high_score_table.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/files.h"
 #include "testsupport/folder_snapshot.h"
 #include "testsupport/ordinary_user.h"
 #include "testsupport/temp_directory.h"
@@ -21,28 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+using testsupport::ScoreFileOf;
+using testsupport::WriteFile;
+const auto ReadFile = testsupport::FileText;
 
 std::vector<int32_t> Entries(const HighScoreTable& table) {
   return {table.Entries().begin(), table.Entries().end()};
-}
-
-// The file as the game writes it: ten labelled lines.
-std::string ScoreFileOf(const std::vector<int32_t>& tenEntries) {
-  const char* labels[] = {
-      "1st=", "2nd=", "3rd=", "4th=", "5th=", "6th=", "7th=", "8th=", "9th=", "10th="};
-  std::string text;
-  for (int i = 0; i < 10; ++i) text += labels[i] + std::to_string(tenEntries[i]) + "\n";
-  return text;
 }
 
 // The names in the working directory, sorted.

@@ -8,13 +8,13 @@
 
 #include "kit/kit.h"
 #include "player/life_line.h"
-#include "player/tests/play_fixture.h"
 #include "rules/damage.h"
+#include "testsupport/play_fixture.h"
 #include "testsupport/temp_directory.h"
 
 namespace {
 
-using playtest::PlayFixture;
+using testsupport::PlayFixture;
 
 TEST(HudText, TheLifeLineNeverShowsTheEndStates) {
   const std::pair<int32_t, std::string> cases[] = {

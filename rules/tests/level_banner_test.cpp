@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "kit/kit.h"
-#include "player/tests/play_fixture.h"
+#include "testsupport/play_fixture.h"
 
 namespace {
 
-using playtest::PlayFixture;
+using testsupport::PlayFixture;
 
 class LevelBannerTest : public PlayFixture {
  protected:
@@ -19,12 +18,6 @@ class LevelBannerTest : public PlayFixture {
       for (int x = 0; x < 640; ++x)
         if (Lit(x, y)) return true;
     return false;
-  }
-  static int LeftmostLitColumn() {
-    for (int x = 0; x < 640; ++x)
-      for (int y = 232; y < 248; ++y)
-        if (Lit(x, y)) return x;
-    return -1;
   }
 };
 
@@ -50,28 +43,33 @@ TEST_F(LevelBannerTest, ReadsLevelAndIsCentredByItsMeasuredWidth) {
   EXPECT_EQ(LevelBannerText(1), "LEVEL 1");
   EXPECT_EQ(LevelBannerText(559), "LEVEL 559");
 
-  int leftmost[2] = {};
-  const int levels[2] = {9, 10};
-  for (int i = 0; i < 2; ++i) {
-    const char* text = i == 0 ? "LEVEL 9" : "LEVEL 10";
-    progress = Progress{levels[i], 0};
+  // Every character of the kit's font is 8 pixels wide: the banner's left edge
+  // is 320 less half of 8 per character.
+  struct Case {
+    int32_t level;
+    const char* text;
+    int left;
+  };
+  const Case cases[] = {
+      {9, "LEVEL 9", 320 - 28},
+      {10, "LEVEL 10", 320 - 32},
+      {559, "LEVEL 559", 320 - 36},
+  };
+  for (const Case& c : cases) {
+    progress = Progress{c.level, 0};
     ClearDrawScreen();
     DrawLevelBanner(progress);
-    leftmost[i] = LeftmostLitColumn();
-    // Exactly what the text drawn in white at the centred place looks like.
-    const int width = GetDrawStringWidth(text, static_cast<int>(std::strlen(text)), FALSE);
-    ASSERT_GT(width, 0);
     std::vector<uint32_t> banner;
     for (int y = 232; y < 248; ++y)
       for (int x = 0; x < 640; ++x) banner.push_back(Pixel(x, y));
+    // Exactly what the text drawn in white at that place looks like.
     ClearDrawScreen();
-    DrawFormatString(320 - width / 2, 232, GetColor(255, 255, 255), text);
+    DrawFormatString(c.left, 232, GetColor(255, 255, 255), c.text);
     std::vector<uint32_t> expected;
     for (int y = 232; y < 248; ++y)
       for (int x = 0; x < 640; ++x) expected.push_back(Pixel(x, y));
-    EXPECT_EQ(banner, expected) << text;
+    EXPECT_EQ(banner, expected) << c.text;
   }
-  EXPECT_LT(leftmost[1], leftmost[0]);
 }
 
 }  // namespace

@@ -33,6 +33,8 @@
 #include "player/ship.h"
 #include "rules/damage.h"
 #include "shell/game.h"
+#include "testsupport/files.h"
+#include "testsupport/headless_kit.h"
 #include "testsupport/ordinary_user.h"
 #include "testsupport/scripted_input.h"
 #include "testsupport/temp_directory.h"
@@ -55,17 +57,8 @@ const char* const GameAssets[] = {
     "snd/break.wav",         "bgm/RIDING_BEAT.mp3",
 };
 
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using testsupport::FileText;
+using testsupport::WriteFile;
 
 // A fresh working directory whose asset folders hold links to the shipped
 // files of the game directory the tests start in.
@@ -89,11 +82,7 @@ struct PlayDirectory {
 };
 
 void StartHeadless(bool silent = true) {
-  kit::StartOptions options;
-  options.headless = true;
-  options.silent = silent;
-  kit::SetStartOptions(options);
-  kit::SetFramePacing(false);
+  testsupport::SetHeadlessStartOptions(silent);
   SRand(8);
 }
 

@@ -18,6 +18,8 @@
 #include "kit/kit_control.h"
 #include "player/ship.h"
 #include "rules/damage.h"
+#include "testsupport/files.h"
+#include "testsupport/headless_kit.h"
 #include "testsupport/scripted_input.h"
 #include "testsupport/temp_directory.h"
 
@@ -25,20 +27,8 @@ namespace {
 
 using testsupport::ScriptedInput;
 
-void StartHeadless() {
-  kit::StartOptions options;
-  options.headless = true;
-  options.silent = true;
-  kit::SetStartOptions(options);
-  kit::SetFramePacing(false);
-}
-
-std::string FileText(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::FileText;
+using testsupport::SetHeadlessStartOptions;
 
 class GameTest : public ::testing::Test {
  protected:
@@ -112,7 +102,7 @@ TEST_F(GameTest, HeadlessRunsWhenAskedForByTheEnvironment) {
 TEST_F(GameTest, ClosingDuringTheLogoExitsWithZero) {
   EXPECT_EXIT(
       {
-        StartHeadless();
+        SetHeadlessStartOptions();
         testsupport::TempWorkingDirectory directory;
         ScriptedInput input;
         input.eachFrame = [](ScriptedInput& in) {
@@ -136,7 +126,7 @@ void ToggleAnyKey(ScriptedInput& in) { in.anyKey = in.anyKey == 0 ? 1 : 0; }
 TEST_F(GameTest, PlaysFramesUntilTheWindowCloses) {
   EXPECT_EXIT(
       {
-        StartHeadless();
+        SetHeadlessStartOptions();
         testsupport::TempWorkingDirectory directory;
         ScriptedInput input;
         int64_t playFrames = 0;
@@ -159,7 +149,7 @@ TEST_F(GameTest, PlaysFramesUntilTheWindowCloses) {
 TEST_F(GameTest, LostRunIsRecordedAndRestarted) {
   EXPECT_EXIT(
       {
-        StartHeadless();
+        SetHeadlessStartOptions();
         testsupport::TempWorkingDirectory directory;
         ScriptedInput input;
         bool runLost = false;

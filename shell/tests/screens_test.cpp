@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -213,6 +214,33 @@ TEST_F(ScreensTest, TitleBillboardRecedesIntoTheFog) {
   EXPECT_NEAR(polls[430].red, 255.0 * (6148.0 - (415.692 + 12 * 430)) / 1028.0, 12.0)
       << "partly fogged";
   EXPECT_LT(polls[490].red, 5) << "fully fogged beyond 6148 units";
+}
+
+// The game's own story crawl, as the title screen shows it (without the
+// billboard, whose picture is missing here).
+TEST_F(ScreensTest, TitleCrawlShowsTheStoryThroughoutAndIsGoneByItsEnd) {
+  std::filesystem::create_directory_symlink(directory.previous / "model", "model");
+  auto litPixels = [] {
+    int lit = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        if ((kit::ReadBackBufferPixel(x, y) & 0xFFFFFF) != 0) ++lit;
+    return lit;
+  };
+  std::map<int, int> litAtFrame;
+  script = [&](ScriptedInput&, int call) {
+    const int frame = call - 1;
+    if (frame == 300 || frame == 900 || frame == 1200 || frame == 1500 || frame == 2100 ||
+        frame == 2565) {
+      litAtFrame[frame] = litPixels();
+    }
+  };
+  ShowTitle();
+  ASSERT_EQ(litAtFrame.size(), 6u);
+  for (int frame : {300, 900, 1500, 2100}) EXPECT_GT(litAtFrame[frame], 500) << "frame " << frame;
+  // Text, not a filled sheet: most of the plane is dark between the letters.
+  EXPECT_LT(litAtFrame[1200], 640 * 480 / 4);
+  EXPECT_LT(litAtFrame[2565], 200) << "faded into the fog by the last frame";
 }
 
 // ---- Start screen --------------------------------------------------------

@@ -22,6 +22,8 @@
 #include "player/ship.h"
 #include "rules/damage.h"
 #include "shell/game.h"
+#include "testsupport/files.h"
+#include "testsupport/headless_kit.h"
 #include "testsupport/scripted_input.h"
 #include "testsupport/temp_directory.h"
 
@@ -33,20 +35,12 @@ using testsupport::ScriptedInput;
 constexpr int LevelsToClear = 5;
 constexpr int64_t FrameLimit = 200000;
 
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::FileText;
 
-std::string ScoreFileOf(std::vector<int32_t> entries) {
+// The score file of these entries, largest first.
+std::string SortedScoreFileOf(std::vector<int32_t> entries) {
   std::sort(entries.begin(), entries.end(), std::greater<int32_t>());
-  const char* labels[] = {
-      "1st=", "2nd=", "3rd=", "4th=", "5th=", "6th=", "7th=", "8th=", "9th=", "10th="};
-  std::string text;
-  for (int i = 0; i < 10; ++i) text += labels[i] + std::to_string(entries[i]) + "\n";
-  return text;
+  return testsupport::ScoreFileOf(entries);
 }
 
 double Distance(const Enemy& enemy, double x, double y) {
@@ -113,11 +107,7 @@ bool OnlyTheGamesFilesHere() {
 
 // Plays the run and reports on stderr; returns the program's exit code.
 int PlayWholeRun() {
-  kit::StartOptions options;
-  options.headless = true;
-  options.silent = true;
-  kit::SetStartOptions(options);
-  kit::SetFramePacing(false);
+  testsupport::SetHeadlessStartOptions();
 
   testsupport::TempWorkingDirectory directory;
   for (const char* assets : {"img", "model", "snd", "bgm"}) {
@@ -126,7 +116,7 @@ int PlayWholeRun() {
     }
   }
   const std::vector<int32_t> before = {9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000, 1000, 0};
-  std::ofstream("score.ini") << ScoreFileOf(before);
+  std::ofstream("score.ini") << SortedScoreFileOf(before);
 
   ScriptedInput input;
   int64_t frames = 0;
@@ -153,7 +143,7 @@ int PlayWholeRun() {
 
   std::vector<int32_t> after = before;
   after.push_back(finalScore);
-  const bool recorded = FileText("score.ini") == ScoreFileOf(after) && OnlyTheGamesFilesHere();
+  const bool recorded = FileText("score.ini") == SortedScoreFileOf(after) && OnlyTheGamesFilesHere();
   std::fprintf(stderr, "cleared enough levels %d, score %s, restarted %d, recorded %d\n",
                highestLevel - 1 >= LevelsToClear, finalScore > 0 ? "above 0" : "0", restarted,
                recorded);

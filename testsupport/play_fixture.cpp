@@ -1,4 +1,4 @@
-#include "player/tests/play_fixture.h"
+#include "testsupport/play_fixture.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -15,8 +15,9 @@
 #include "player/player_assets.h"
 #include "player/shots.h"
 #include "rules/damage.h"
+#include "testsupport/temp_directory.h"
 
-namespace playtest {
+namespace testsupport {
 
 namespace {
 
@@ -24,10 +25,9 @@ void PutLittleEndian(std::ofstream& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-// A tenth of a second of a quiet 16-bit mono tone.
-std::filesystem::path WriteTestWave() {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / "ferrow-play-test-tone.wav";
+// A tenth of a second of a quiet 16-bit mono tone, written into folder.
+std::filesystem::path WriteTestWave(const std::filesystem::path& folder) {
+  std::filesystem::path path = folder / "tone.wav";
   const uint32_t sampleRate = 22050;
   const uint32_t samples = sampleRate / 10;
   const uint32_t dataBytes = samples * 2;
@@ -73,7 +73,7 @@ void ClearLists() {
 }  // namespace
 
 void PlayFixture::SetUp() {
-  testsupport::HeadlessKitTest::SetUp();
+  HeadlessKitTest::SetUp();
   ResetHandles();
   ClearLists();
   score = 0;
@@ -84,9 +84,9 @@ void PlayFixture::SetUp() {
   playerShip = &ship;
   gameProgress = &progress;
 
-  const std::filesystem::path wave = WriteTestWave();
-  testSound = LoadSoundMem(wave.string().c_str());
-  std::filesystem::remove(wave);
+  // Tests run in parallel processes: each writes its tone in a folder of its own.
+  const TempDirectory folder;
+  testSound = LoadSoundMem(WriteTestWave(folder.path()).string().c_str());
   ASSERT_NE(testSound, -1) << "the test tone did not load";
 }
 
@@ -107,16 +107,6 @@ int64_t PlayFixture::PlaysOf(int32_t& sound, const std::function<void()>& action
   return after - before;
 }
 
-int PlayFixture::SolidImage(int width, int height, int red, int green, int blue) {
-  const int image = MakeScreen(width, height, TRUE);
-  SetDrawScreen(image);
-  DrawBox(0, 0, width, height, GetColor(red, green, blue), TRUE);
-  SetDrawScreen(DX_SCREEN_BACK);
-  return image;
-}
-
-uint32_t PlayFixture::Pixel(int x, int y) { return kit::ReadBackBufferPixel(x, y) & 0xFFFFFFu; }
-
 Enemy& SpawnTestEnemy(int32_t kind, double x, double y, int32_t hp) {
   SpawnEnemy(kind, x, y, 0.0);
   Enemy& enemy = *enemyList.back();
@@ -124,4 +114,4 @@ Enemy& SpawnTestEnemy(int32_t kind, double x, double y, int32_t hp) {
   return enemy;
 }
 
-}  // namespace playtest
+}  // namespace testsupport

@@ -13,10 +13,11 @@
 #include "enemies/progress.h"
 #include "player/ship.h"
 #include "testsupport/headless_kit.h"
+#include "testsupport/images.h"
 
-namespace playtest {
+namespace testsupport {
 
-class PlayFixture : public testsupport::HeadlessKitTest {
+class PlayFixture : public HeadlessKitTest {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -25,10 +26,8 @@ class PlayFixture : public testsupport::HeadlessKitTest {
   // during the action, so plays of the other sounds are not counted.
   int64_t PlaysOf(int32_t& sound, const std::function<void()>& action);
 
-  // An image of one colour, opaque over its whole area.
-  static int SolidImage(int width, int height, int red, int green, int blue);
   // The back buffer pixel as 0xRRGGBB.
-  static uint32_t Pixel(int x, int y);
+  static uint32_t Pixel(int x, int y) { return BackBufferPixel(x, y); }
   static bool Lit(int x, int y) { return Pixel(x, y) != 0; }
 
   ControlState controls{};
@@ -42,4 +41,4 @@ class PlayFixture : public testsupport::HeadlessKitTest {
 // The enemy last appended to the enemy list, made with the game's own SpawnEnemy.
 Enemy& SpawnTestEnemy(int32_t kind, double x, double y, int32_t hp);
 
-}  // namespace playtest
+}  // namespace testsupport
