@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "kit/draw2d/draw2d_internal.h"
 #include "kit/draw3d/render3d.h"
@@ -15,7 +16,7 @@ FogSettings fog;
 Camera3D DefaultCamera() {
   // 60 degrees of vertical view over 480 pixels puts the eye 240 / tan 30 away
   // from the plane z = 0, where one unit is one pixel.
-  const double eyeDistance = 240.0 / std::tan(M_PI / 6.0);
+  const double eyeDistance = 240.0 / std::tan(std::numbers::pi / 6.0);
   Camera3D result;
   result.eyeX = 320.0;
   result.eyeY = 240.0;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -318,7 +319,7 @@ struct PlaceCase {
 };
 
 TEST(ModelPlacement, ScalesThenTurnsAboutXThenYThenZThenMoves) {
-  const float quarter = static_cast<float>(M_PI / 2);
+  const float quarter = static_cast<float>(std::numbers::pi / 2);
   const PlaceCase cases[] = {
       // About x the top tips away from the eye; about y, +z turns toward +x;
       // about z, +x turns toward +y.
@@ -348,7 +349,8 @@ TEST(ModelPlacement, ScalesThenTurnsAboutXThenYThenZThenMoves) {
 TEST_F(Render3dTest, TurningByMinusHeadingPointsTheNoseAlongTheScreenHeading) {
   // A marker on the model's +x axis, 10 units out.
   const int needle = Load({{1, 1, 1, ""}}, {Rect(8, -2, 12, 2, 0)});
-  for (const double heading : {0.0, M_PI / 2, M_PI, -M_PI / 2, M_PI / 4, 2.5, -2.0}) {
+  for (const double heading : {0.0, std::numbers::pi / 2, std::numbers::pi, -std::numbers::pi / 2,
+                               std::numbers::pi / 4, 2.5, -2.0}) {
     ClearDrawScreen();
     // The ship's placement: screen (x, y) is world (x, 480 - y).
     MV1SetPosition(needle, VGet(320, 480 - 240, 0));
