@@ -179,8 +179,11 @@ TEST_F(EnemyBehaviourTest, ChaserKeepsAKnockBackUntilItsOwnPullWinsItBack) {
   for (int frame = 2; frame <= 8; ++frame) {
     UpdateEnemies();
     EXPECT_NEAR(chaser.vx, -1.0 + frame / 6.0, 1e-12) << "frame " << frame;
-    if (frame < 6) EXPECT_LT(chaser.x, previousX) << "frame " << frame;
-    if (frame > 6) EXPECT_GT(chaser.x, previousX) << "frame " << frame;
+    if (frame < 6) {
+      EXPECT_LT(chaser.x, previousX) << "frame " << frame;
+    } else if (frame > 6) {
+      EXPECT_GT(chaser.x, previousX) << "frame " << frame;
+    }
     previousX = chaser.x;
   }
 }

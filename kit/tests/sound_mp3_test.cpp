@@ -94,7 +94,7 @@ std::vector<unsigned char> ReadInPieces(kit::detail::Mp3Stream& stream, size_t t
 }
 
 TEST_F(Mp3DecodeTest, StreamLoopsTheWholeDecodeSampleExact) {
-  const std::vector<unsigned char> music = ReadFile("bgm/RIDING_BEAT.mp3");
+  const std::vector<unsigned char> music = FileBytes("bgm/RIDING_BEAT.mp3");
   ASSERT_FALSE(music.empty());
   kit::detail::DecodedSamples whole;
   ASSERT_TRUE(kit::detail::DecodeMp3(music.data(), music.size(), 44100, whole));
