@@ -143,7 +143,8 @@ int PlayWholeRun() {
 
   std::vector<int32_t> after = before;
   after.push_back(finalScore);
-  const bool recorded = FileText("score.ini") == SortedScoreFileOf(after) && OnlyTheGamesFilesHere();
+  const bool recorded =
+      FileText("score.ini") == SortedScoreFileOf(after) && OnlyTheGamesFilesHere();
   std::fprintf(stderr, "cleared enough levels %d, score %s, restarted %d, recorded %d\n",
                highestLevel - 1 >= LevelsToClear, finalScore > 0 ? "above 0" : "0", restarted,
                recorded);
