@@ -131,7 +131,7 @@ echo "a stored run played by the unpacked game: $played"
 # player's data folder, with the assets linked from the unpacked root; SIGTERM
 # closes it cleanly.
 data="$work/home/.local/share/ferrow"
-(cd "$work/caller" && exec env -u XDG_DATA_HOME HOME="$work/home" "$launcher") >"$work/game.log" 2>&1 &
+(cd "$work/caller" && exec env -u XDG_DATA_HOME HOME="$work/home" FERROW_HEADLESS=1 "$launcher") >"$work/game.log" 2>&1 &
 game_pid=$!
 for settings in key.ini config.ini score.ini; do
   for _ in $(seq 600); do
