@@ -53,7 +53,7 @@ void SetStartOptions(const StartOptions& options);
 
 // The player's choice of whole-number enlargement only (sharp nearest
 // neighbour, black borders) over filling the window. Off by default.
-void SetPixelPerfect(bool wholeFactorsOnly);
+void SetPixelPerfect(bool on);
 
 // The back buffer as it stands, 0xAARRGGBB.
 uint32_t ReadBackBufferPixel(int x, int y);

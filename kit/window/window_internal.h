@@ -47,7 +47,7 @@ const PresentChoice& CurrentPresentChoice();
 // Waits for the next 1/60 s deadline (at once when pacing is off); with the
 // vertical blank as the pacer, the present has waited already.
 void WaitForNextFrame();
-void UseFramePacer(FramePacer pacer);
+void UseFramePacer(FramePacer chosen);
 void RestartFrameClock();
 bool FramePacingOn();
 
