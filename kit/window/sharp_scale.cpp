@@ -148,7 +148,7 @@ void ScaleSharp(const ConstPixelRows& source, const PixelRows& target, const Pic
   const std::vector<SourceSpan>& rows = rowTable.For(source.height, place.height);
   const int mostCopies = MostCopies(columns);
   for (std::vector<uint32_t>& line : lines) {
-    line.resize(static_cast<size_t>(place.width + WidenSlack));
+    line.resize(static_cast<size_t>(place.width) + WidenSlack);
   }
 
   // Each source row is widened once; its copies are plain copies of the
