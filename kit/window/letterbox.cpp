@@ -7,15 +7,6 @@
 namespace kit::detail {
 namespace {
 
-uint32_t* Row(const PixelRows& rows, int y) {
-  return reinterpret_cast<uint32_t*>(rows.pixels + static_cast<std::ptrdiff_t>(y) * rows.pitch);
-}
-
-const uint32_t* Row(const ConstPixelRows& rows, int y) {
-  return reinterpret_cast<const uint32_t*>(rows.pixels +
-                                           static_cast<std::ptrdiff_t>(y) * rows.pitch);
-}
-
 void FillRow(uint32_t* row, int count, uint32_t colour) {
   if (count > 0) std::fill(row, row + count, colour);
 }

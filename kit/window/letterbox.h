@@ -2,6 +2,7 @@
 // there scaled with sharp pixels. Plain pixel arithmetic, no SDL.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kit::detail {
@@ -40,6 +41,16 @@ struct ConstPixelRows {
 // Copies the whole source into place in the target, nearest neighbour: target
 // pixel (x, y) of the place shows source pixel (x * sw / w, y * sh / h). A
 // place that is not wholly inside the target is left undrawn.
+// The first pixel of row y.
+inline uint32_t* Row(const PixelRows& rows, int y) {
+  return reinterpret_cast<uint32_t*>(rows.pixels + static_cast<std::ptrdiff_t>(y) * rows.pitch);
+}
+
+inline const uint32_t* Row(const ConstPixelRows& rows, int y) {
+  return reinterpret_cast<const uint32_t*>(rows.pixels +
+                                           static_cast<std::ptrdiff_t>(y) * rows.pitch);
+}
+
 void ScaleNearest(const ConstPixelRows& source, const PixelRows& target, const PictureRect& place);
 
 // Fills every target pixel outside place with colour.

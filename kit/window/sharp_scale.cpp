@@ -7,15 +7,6 @@
 namespace kit::detail {
 namespace {
 
-uint32_t* Row(const PixelRows& rows, int y) {
-  return reinterpret_cast<uint32_t*>(rows.pixels + static_cast<std::ptrdiff_t>(y) * rows.pitch);
-}
-
-const uint32_t* Row(const ConstPixelRows& rows, int y) {
-  return reinterpret_cast<const uint32_t*>(rows.pixels +
-                                           static_cast<std::ptrdiff_t>(y) * rows.pitch);
-}
-
 // Along one axis, what each source pixel becomes: this many plain copies,
 // then, with a weight above 0, one pixel mixed with the next source pixel.
 // The taps of an axis always come in that order.
