@@ -33,6 +33,14 @@ void GiveToOrdinaryUser(const std::filesystem::path& path) {
   }
 }
 
+void GiveFolderToOrdinaryUser(const std::filesystem::path& folder) {
+  GiveToOrdinaryUser(folder);
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::recursive_directory_iterator(folder)) {
+    GiveToOrdinaryUser(entry.path());
+  }
+}
+
 bool BecomeOrdinaryUser() {
   if (!RunningAsRoot()) return true;
   if (::setgroups(0, nullptr) != 0 || ::setresgid(Nobody, Nobody, Nobody) != 0 ||

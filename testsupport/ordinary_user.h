@@ -4,7 +4,7 @@
 // nobody (user and group 65534, no other groups). Run by anyone else, the
 // child keeps their own user.
 //
-//   GiveToOrdinaryUser(directory.path());      // the player's folder
+//   GiveFolderToOrdinaryUser(directory.path());  // the player's folder
 //   const int code = RunAsOrdinaryUser([] { return SaveTextFile("x", "y") == 0 ? 0 : 1; });
 #pragma once
 
@@ -21,6 +21,9 @@ gid_t OrdinaryGroup();
 // Makes path (the link itself, for a link) the ordinary user's; nothing to do
 // when the tests do not run as root.
 void GiveToOrdinaryUser(const std::filesystem::path& path);
+
+// The folder and everything in it, as the player's own folder would be.
+void GiveFolderToOrdinaryUser(const std::filesystem::path& folder);
 
 // In a child process only: drops root to the ordinary user. False when that
 // fails; true at once for anyone else.

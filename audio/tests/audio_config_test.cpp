@@ -132,10 +132,7 @@ class AudioConfigDefaultFile : public ::testing::TestWithParam<DefaultWriteCase>
 TEST_P(AudioConfigDefaultFile, WrittenOnlyWhereAPlainWriteCould) {
   const DefaultWriteCase& c = GetParam();
   c.prepare();
-  testsupport::GiveToOrdinaryUser(directory.path());
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory.path())) {
-    testsupport::GiveToOrdinaryUser(entry.path());
-  }
+  testsupport::GiveFolderToOrdinaryUser(directory.path());
   const testsupport::FolderSnapshot before = testsupport::SnapshotFolder(directory.path());
   const int result = testsupport::RunAsOrdinaryUser([] {
     ::umask(022);

@@ -236,10 +236,7 @@ class KeyConfigDefaultFile : public ::testing::TestWithParam<DefaultWriteCase> {
 TEST_P(KeyConfigDefaultFile, WrittenOnlyWhereAPlainWriteCould) {
   const DefaultWriteCase& c = GetParam();
   c.prepare();
-  testsupport::GiveToOrdinaryUser(directory.path());
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory.path())) {
-    testsupport::GiveToOrdinaryUser(entry.path());
-  }
+  testsupport::GiveFolderToOrdinaryUser(directory.path());
   const testsupport::FolderSnapshot before = testsupport::SnapshotFolder(directory.path());
   const int result = testsupport::RunAsOrdinaryUser([] {
     ::umask(022);

@@ -207,10 +207,7 @@ TEST_P(ScoreFileAsThePlayerSetItUp, GameOverSavesOnlyWhereAPlainWriteCould) {
     GTEST_SKIP() << "only root can give a file to someone else; CI runs as root";
   }
   c.prepare();
-  testsupport::GiveToOrdinaryUser(directory.path());
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory.path())) {
-    testsupport::GiveToOrdinaryUser(entry.path());
-  }
+  testsupport::GiveFolderToOrdinaryUser(directory.path());
   if (when.someoneElsesFile) ::lchown("score.ini", 0, 0);
   if (when.readOnlyFolder) fs::permissions(directory.path(), fs::perms(0555));
   const testsupport::FolderSnapshot before = testsupport::SnapshotFolder(directory.path());

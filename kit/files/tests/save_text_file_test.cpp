@@ -30,13 +30,6 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-void GiveEverythingToThePlayer(const fs::path& folder) {
-  testsupport::GiveToOrdinaryUser(folder);
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-    testsupport::GiveToOrdinaryUser(entry.path());
-  }
-}
-
 constexpr int Crashed = -SIGXFSZ;
 
 // What else holds for a case; most need none of it.
@@ -163,7 +156,7 @@ TEST_P(SaveTextFileTest, SavesOnlyWhatIsTheGamesToSave) {
   fs::create_directory("synced");
   c.prepare();
   if (when.longName) fs::rename(SavePath, path);
-  GiveEverythingToThePlayer(directory.path());
+  testsupport::GiveFolderToOrdinaryUser(directory.path());
   if (when.someoneElsesFile) ::lchown(c.savedIn, 0, 0);
   if (when.readOnlyFolder) fs::permissions("game", fs::perms(0555));
   const FolderSnapshot before = testsupport::SnapshotFolder(directory.path());
