@@ -11,19 +11,7 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source_root=$(cd "$here/../.." && pwd)
 build=$1
-
-work=$(mktemp -d)
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
+. "$source_root/shell/desktop/launcher_checks.sh"
 
 # ---- Made and unpacked ----------------------------------------------------------
 
@@ -131,21 +119,9 @@ echo "a stored run played by the unpacked game: $played"
 # player's data folder, with the assets linked from the unpacked root; SIGTERM
 # closes it cleanly.
 data="$work/home/.local/share/ferrow"
-(cd "$work/caller" && exec env -u XDG_DATA_HOME HOME="$work/home" FERROW_HEADLESS=1 "$launcher") >"$work/game.log" 2>&1 &
-game_pid=$!
-for settings in key.ini config.ini score.ini; do
-  for _ in $(seq 600); do
-    [ -f "$data/$settings" ] && break
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early: $(cat "$work/game.log")"
-    sleep 0.1
-  done
-  [ -f "$data/$settings" ] || fail "$settings did not appear in $data"
-done
-kill -TERM "$game_pid"
-wait "$game_pid"
-code=$?
-game_pid=""
-[ "$code" -eq 0 ] || fail "the game ended with exit code $code: $(cat "$work/game.log")"
+start_in_background env -u XDG_DATA_HOME HOME="$work/home" FERROW_HEADLESS=1 "$launcher"
+for settings in key.ini config.ini score.ini; do wait_for_file "$data/$settings"; done
+stop_game
 [ "$(readlink "$data/img")" = "$root/usr/share/games/ferrow/img" ] ||
   fail "img in the data folder points to $(readlink "$data/img")"
 found=$(find "$root" -name '*.ini')

@@ -10,20 +10,7 @@
 set -u
 cmake=$1
 build=$2
-
-work=$(mktemp -d)
-game_pid=""
-cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  [ -f "$work/game.log" ] && sed 's/^/  game: /' "$work/game.log"
-  exit 1
-}
+. "$(dirname "$0")/launcher_checks.sh"
 
 prefix="$work/install prefix"
 "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
@@ -77,34 +64,11 @@ echo "desktop entry, metadata, manual page, copyright and icons installed"
 mkdir "$work/caller"
 
 # start_game VARIABLE=VALUE ARGUMENT...: the launcher in the background with
-# that one variable set for it, started from the caller folder.
+# that one variable set for it.
 start_game() {
-  # shellcheck disable=SC2163 # $1 is NAME=VALUE
-  (cd "$work/caller" && export "$1" && shift && exec "$prefix/bin/ferrow" "$@") \
-    >"$work/game.log" 2>&1 &
-  game_pid=$!
-}
-
-wait_for_file() {
-  for _ in $(seq 600); do
-    [ -f "$1" ] && return 0
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before $1 appeared"
-    sleep 0.1
-  done
-  fail "$1 did not appear"
-}
-
-stop_game() {
-  kill -TERM "$game_pid"
-  for _ in $(seq 300); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$game_pid" 2>/dev/null && fail "the game did not end on SIGTERM"
-  wait "$game_pid"
-  code=$?
-  game_pid=""
-  [ "$code" -eq 0 ] || fail "exit code $code"
+  setting=$1
+  shift
+  start_in_background env "$setting" "$prefix/bin/ferrow" "$@"
 }
 
 expect_asset_links() {
