@@ -1,5 +1,8 @@
 #include "shell/replay_run.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "enemies/progress.h"
+#include "kit/kit.h"
 #include "player/ship.h"
 #include "rules/damage.h"
 #include "shell/game.h"
@@ -161,41 +165,40 @@ void LeavePrivateGameDirectory(const PrivateGameDirectory& directory) {
 }
 
 bool WriteReplayFile(const std::string& path, const std::string& bytes, std::string& error) {
-  const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      error = "cannot write the replay file " + path;
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code failed;
-  fs::rename(temporary, path, failed);
-  if (failed) {
-    error = "cannot write the replay file " + path + ": " + failed.message();
-    fs::remove(temporary, failed);
+  // Saved as the player's settings are: through a new file of our own beside
+  // it, following a link, so nothing of theirs is written over on the way.
+  if (SaveTextFile(path.c_str(), bytes) != 0) {
+    error = "cannot write the replay file " + path;
     return false;
   }
   return true;
 }
 
+namespace {
+
+// Whether the replay could be saved at path: asked before the run, so that a
+// long game is not played for nothing, and without making or changing a file.
+bool ReplayFileWritable(const std::string& path) {
+  std::error_code failed;
+  const fs::path file = fs::weakly_canonical(path, failed);
+  if (failed) return false;
+  if (fs::exists(file, failed)) {
+    return !fs::is_directory(file, failed) &&
+           ::faccessat(AT_FDCWD, file.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
+  }
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+}  // namespace
+
 int RecordGameToFile(const std::string& path) {
   // Find out before the run, not after it, whether the file can be written.
-  std::string error;
-  {
-    const std::string probe = path + ".tmp";
-    const bool writable = std::ofstream(probe, std::ios::binary).is_open();
-    std::error_code ignored;
-    fs::remove(probe, ignored);
-    if (!writable) {
-      Complain("cannot write the replay file " + path);
-      return 1;
-    }
+  if (!ReplayFileWritable(path)) {
+    Complain("cannot write the replay file " + path);
+    return 1;
   }
+  std::string error;
   ReplayHeader header;
   header.seed = SeedFromClock();
   CaptureSettings(header);

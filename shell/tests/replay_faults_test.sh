@@ -49,6 +49,22 @@ cp "$good" "$work/long"
 printf 'x' >>"$work/long"
 expect_failure "a byte too many" "$work/long" "damaged|truncated"
 
+# A recording that could not be saved is refused before anything is played.
+mkdir "$work/folder"
+for target in "$work/no folder/run.ferrow-replay" "$work/folder"; do
+  env -u DISPLAY -u WAYLAND_DISPLAY FERROW_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    timeout 60 "$ferrow" --record "$target" >"$work/out" 2>"$work/err"
+  code=$?
+  if [ "$code" -ne 1 ] || [ -s "$work/out" ] ||
+    ! grep -q "^ferrow: cannot write the replay file $target" "$work/err"; then
+    echo "FAIL record to $target: exit $code, stdout '$(cat "$work/out")', stderr '$(cat "$work/err")'"
+    failures=$((failures + 1))
+  else
+    echo "ok   record to $target: refused, exit 1"
+  fi
+done
+[ -z "$(ls -A "$work/folder")" ] || { echo "FAIL files made in $work/folder"; failures=$((failures + 1)); }
+
 # Arguments the game does not know: the usage line and exit code 2, nothing played.
 for arguments in "--bogus" "--fast" "--replay" "--record $work/x --fast" "--replay $good extra"; do
   # shellcheck disable=SC2086
