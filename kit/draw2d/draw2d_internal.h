@@ -59,11 +59,15 @@ struct Image {
   // For the kit's blitter, found on first use: where a loaded picture is not
   // clear (per row the first column with any alpha and the one past the
   // last, equal for a clear row, and the box around them all), and its pixels
-  // prepared for the last blend, brightness and transparency it was drawn with.
+  // prepared for the few blends, brightnesses and transparencies it was drawn
+  // with last, the latest first.
   std::vector<std::pair<int, int>> visibleColumns;
   SDL_Rect visibleBox{};
-  std::vector<uint32_t> prepared;
-  uint64_t preparedFor = 0;
+  struct PreparedCopy {
+    uint64_t rule = 0;
+    std::vector<uint32_t> pixels;
+  };
+  std::vector<PreparedCopy> prepared;
 };
 
 Image* FindImage(int handle);
@@ -102,6 +106,9 @@ void UseSparseDrawing(bool use);
 // image, or a drawing target other than the back buffer).
 bool BlitSprite(Image& image, const SDL_Rect& place, double angle, SDL_RendererFlip flip,
                 bool useTransparency);
+// For tests comparing the vector loops with the plain ones; on by default
+// where the processor has them.
+void UseVectorBlending(bool use);
 
 // ---- The draw state (draw_state.cpp) ---------------------------------------
 

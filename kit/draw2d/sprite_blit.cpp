@@ -7,8 +7,20 @@
 // pixel of the back buffer takes the image's pixel under its centre (nearest
 // sample at the pixel centre) and blends it with the arithmetic of SDL's
 // blitters, so an unturned image lands exactly where and as SDL put it.
+//
+// Each row of a drawing is one span of the back buffer: the image pixels it
+// shows are gathered first (in place when the image is drawn at its own
+// width), then blended in one go, four pixels at a time with SSE2 where the
+// processor has it. Turned drawings step through the image in fixed point and
+// find, per row, exactly the pixels whose centres fall inside the image, so
+// the loop over them tests nothing.
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "kit/draw2d/draw2d_internal.h"
 #include "kit/kit_control.h"
@@ -16,6 +28,7 @@
 namespace {
 
 bool ownBlitter = true;
+bool vectorBlending = true;
 
 enum class Blend { Copy, Over, Add };
 
@@ -136,6 +149,74 @@ inline void Put(uint32_t& target, uint32_t source) {
   }
 }
 
+#if defined(__SSE2__)
+// Four prepared pixels onto four back-buffer pixels, with the very arithmetic of Put.
+template <Blend blend, bool shiftRounding>
+inline __m128i Put4(__m128i target, __m128i source) {
+  if constexpr (blend == Blend::Copy) {
+    return source;
+  } else if constexpr (blend == Blend::Add) {
+    // The prepared alpha is 0: the back buffer's alpha stays.
+    return _mm_adds_epu8(target, source);
+  } else {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    // Each pixel's alpha in all four of its 16-bit lanes.
+    const auto spreadAlpha = [](__m128i pixels) {
+      return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pixels, 0xFF), 0xFF);
+    };
+    const auto half = [&](__m128i sourceHalf, __m128i targetHalf) {
+      const __m128i alpha = spreadAlpha(sourceHalf);
+      const __m128i keep = _mm_sub_epi16(full, alpha);
+      if constexpr (shiftRounding) {
+        // (s * a >> 8) + (t * (255 - a) >> 8), the alpha part taken as 255.
+        const __m128i opaqueSource =
+            _mm_or_si128(sourceHalf, _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0));
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(opaqueSource, alpha), 8),
+                             _mm_srli_epi16(_mm_mullo_epi16(targetHalf, keep), 8));
+      } else {
+        // s + t * (255 - a) / 255; x / 255 is (x + 1 + (x >> 8)) >> 8 for
+        // every x up to 255 * 255.
+        const __m128i product = _mm_mullo_epi16(targetHalf, keep);
+        const __m128i quotient = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(product, _mm_set1_epi16(1)), _mm_srli_epi16(product, 8)),
+            8);
+        return _mm_add_epi16(sourceHalf, quotient);
+      }
+    };
+    const __m128i low = half(_mm_unpacklo_epi8(source, zero), _mm_unpacklo_epi8(target, zero));
+    const __m128i high = half(_mm_unpackhi_epi8(source, zero), _mm_unpackhi_epi8(target, zero));
+    __m128i blended = _mm_packus_epi16(low, high);
+    if constexpr (shiftRounding) {
+      // A clear pixel leaves the target, an opaque one replaces it.
+      const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+      const __m128i alphaBits = _mm_and_si128(source, alphaMask);
+      const __m128i opaque = _mm_cmpeq_epi32(alphaBits, alphaMask);
+      const __m128i clear = _mm_cmpeq_epi32(alphaBits, zero);
+      blended = _mm_or_si128(_mm_and_si128(opaque, source), _mm_andnot_si128(opaque, blended));
+      blended = _mm_or_si128(_mm_and_si128(clear, target), _mm_andnot_si128(clear, blended));
+    }
+    return blended;
+  }
+}
+#endif
+
+// A row of prepared pixels onto a row of the back buffer.
+template <Blend blend, bool shiftRounding>
+void PutRow(uint32_t* target, const uint32_t* source, int count) {
+  int i = 0;
+#if defined(__SSE2__)
+  if (vectorBlending) {
+    for (; i + 4 <= count; i += 4) {
+      auto* out = reinterpret_cast<__m128i*>(target + i);
+      const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+      _mm_storeu_si128(out, Put4<blend, shiftRounding>(_mm_loadu_si128(out), in));
+    }
+  }
+#endif
+  for (; i < count; ++i) Put<blend, shiftRounding>(target[i], source[i]);
+}
+
 struct Target {
   uint32_t* pixels;
   int pitch;  // in pixels
@@ -151,8 +232,12 @@ struct Source {
   int pitch = 0;  // in pixels
 };
 
-// The image's pixels prepared for the rule, made again when the rule changes;
-// most drawings of an image (every bullet of a frame) share one rule.
+// Prepared copies kept per image: a ship drawn in several tints, or flashing
+// between two blends, would otherwise be prepared again for every drawing.
+constexpr size_t PreparedCopiesKept = 8;
+
+// The image's pixels prepared for the rule, made when the rule is new to the
+// image; most drawings of an image (every bullet of a frame) share one rule.
 const uint32_t* PreparedPixels(kit::detail::Image& image, const Source& source,
                                const PixelRule& rule) {
   const bool premultiply = rule.blend != Blend::Copy && !rule.shiftRounding;
@@ -160,16 +245,25 @@ const uint32_t* PreparedPixels(kit::detail::Image& image, const Source& source,
                        (static_cast<uint64_t>(rule.blend) << 40u) | (uint64_t{rule.red} << 8u) |
                        (uint64_t{rule.green} << 16u) | (uint64_t{rule.blue} << 24u) |
                        (uint64_t{rule.alpha} << 32u);
-  if (image.prepared.empty() || image.preparedFor != key) {
-    image.prepared.resize(static_cast<size_t>(image.width) * image.height);
-    uint32_t* out = image.prepared.data();
-    for (int y = 0; y < image.height; ++y) {
-      const uint32_t* row = source.pixels + static_cast<size_t>(y) * source.pitch;
-      for (int x = 0; x < image.width; ++x) *out++ = Prepare(row[x], rule);
-    }
-    image.preparedFor = key;
+  auto& copies = image.prepared;
+  const auto found = std::find_if(copies.begin(), copies.end(),
+                                  [&](const auto& copy) { return copy.rule == key; });
+  if (found != copies.end()) {
+    // The latest first, so that the one used longest ago goes when a new one comes.
+    std::rotate(copies.begin(), found, found + 1);
+    return copies.front().pixels.data();
   }
-  return image.prepared.data();
+  if (copies.size() < PreparedCopiesKept) copies.emplace_back();
+  std::rotate(copies.begin(), copies.end() - 1, copies.end());
+  kit::detail::Image::PreparedCopy& copy = copies.front();
+  copy.rule = key;
+  copy.pixels.resize(static_cast<size_t>(image.width) * image.height);
+  uint32_t* out = copy.pixels.data();
+  for (int y = 0; y < image.height; ++y) {
+    const uint32_t* row = source.pixels + static_cast<size_t>(y) * source.pitch;
+    for (int x = 0; x < image.width; ++x) *out++ = Prepare(row[x], rule);
+  }
+  return copy.pixels.data();
 }
 
 // Whether the drawing leaves the back buffer as it was wherever the image is clear.
@@ -205,6 +299,43 @@ void FindVisiblePart(kit::detail::Image& image, const Source& source) {
       SDL_Rect{boxLeft, boxTop, std::max(boxRight - boxLeft, 0), std::max(boxBottom - boxTop, 0)};
 }
 
+// The image column (or row) under the centre of place column k, (2k + 1) *
+// size / (2 * placeSize) rounded down, for k, k + 1, ... with one division
+// in all.
+class CentreSamples {
+ public:
+  CentreSamples(int64_t size, int64_t placeSize, int64_t k)
+      : denominator_(2 * placeSize),
+        stepQuotient_(2 * size / denominator_),
+        stepRemainder_(2 * size % denominator_) {
+    const int64_t numerator = (2 * k + 1) * size;
+    quotient_ = numerator / denominator_;
+    remainder_ = numerator % denominator_;
+  }
+  int Next() {
+    const auto value = static_cast<int>(quotient_);
+    quotient_ += stepQuotient_;
+    remainder_ += stepRemainder_;
+    if (remainder_ >= denominator_) {
+      remainder_ -= denominator_;
+      ++quotient_;
+    }
+    return value;
+  }
+
+ private:
+  int64_t denominator_;
+  int64_t stepQuotient_;
+  int64_t stepRemainder_;
+  int64_t quotient_ = 0;
+  int64_t remainder_ = 0;
+};
+
+// Room for one row of gathered image pixels, and the column tables of a drawing.
+uint32_t gathered[ScreenWidth];
+int placeColumns[ScreenWidth];
+std::vector<int> firstPlaceColumn;
+
 // Unturned: each column and row of the place takes the image column and row
 // under its centre, (2k + 1) * size / (2 * placeSize) exactly.
 template <Blend blend, bool shiftRounding>
@@ -214,29 +345,27 @@ void BlitStraight(const kit::detail::Image& image, const uint32_t* pixels, const
   const int right = std::min(place.x + place.w, target.width);
   const int top = std::max(place.y, 0);
   const int bottom = std::min(place.y + place.h, target.height);
-  if (left >= right || top >= bottom) return;
-  const int64_t width = image.width;
-  const int64_t height = image.height;
-  int columns[ScreenWidth];
-  if (right - left > ScreenWidth) return;
-  for (int x = left; x < right; ++x) {
-    const int64_t k = x - place.x;
-    int column = static_cast<int>((2 * k + 1) * width / (2 * int64_t{place.w}));
-    columns[x - left] = mirrorX ? image.width - 1 - column : column;
-  }
-  // The first place column whose centre lies at or past image column c
-  // (counted from the image's left, or from its right when mirrored).
-  const auto firstAtOrPast = [&](int64_t c) {
-    const int64_t n = 2 * c * place.w - width;
-    const int64_t d = 2 * width;
-    const int64_t ceiling = n >= 0 ? (n + d - 1) / d : -((-n) / d);
-    return place.x + static_cast<int>(ceiling);
-  };
+  if (left >= right || top >= bottom || right - left > ScreenWidth) return;
   const bool skipClear = SkipsClearPixels<blend>(rule);
+  // Drawn at its own width, unmirrored: each row is read straight from the image.
   const bool unscaledColumns = place.w == image.width && !mirrorX;
+  if (!unscaledColumns) {
+    // The image column of each place column, and, to cut rows to their
+    // visible part, the first place column at or past each image column
+    // (counted from the image's left, or from its right when mirrored).
+    CentreSamples columns(image.width, place.w, left - place.x);
+    firstPlaceColumn.resize(static_cast<size_t>(image.width) + 1);
+    int next = 0;
+    for (int x = left; x < right; ++x) {
+      const int column = columns.Next();
+      while (next <= column) firstPlaceColumn[static_cast<size_t>(next++)] = x;
+      placeColumns[x - left] = mirrorX ? image.width - 1 - column : column;
+    }
+    while (next <= image.width) firstPlaceColumn[static_cast<size_t>(next++)] = right;
+  }
+  CentreSamples rows(image.height, place.h, top - place.y);
   for (int y = top; y < bottom; ++y) {
-    const int64_t k = y - place.y;
-    int row = static_cast<int>((2 * k + 1) * height / (2 * int64_t{place.h}));
+    int row = rows.Next();
     if (mirrorY) row = image.height - 1 - row;
     int from = left;
     int to = right;
@@ -244,30 +373,56 @@ void BlitStraight(const kit::detail::Image& image, const uint32_t* pixels, const
       // Only the columns that show the row's visible part.
       const auto [first, end] = image.visibleColumns[static_cast<size_t>(row)];
       if (first >= end) continue;
-      from = std::max(from, firstAtOrPast(mirrorX ? image.width - end : first));
-      to = std::min(to, firstAtOrPast(mirrorX ? image.width - first : end));
+      if (unscaledColumns) {
+        from = std::max(from, place.x + first);
+        to = std::min(to, place.x + end);
+      } else {
+        from = firstPlaceColumn[static_cast<size_t>(mirrorX ? image.width - end : first)];
+        to = firstPlaceColumn[static_cast<size_t>(mirrorX ? image.width - first : end)];
+      }
+      if (from >= to) continue;
     }
     const uint32_t* source = pixels + static_cast<size_t>(row) * image.width;
     uint32_t* out = RowOf(target, y);
     if (unscaledColumns) {
-      source -= place.x;
-      for (int x = from; x < to; ++x) Put<blend, shiftRounding>(out[x], source[x]);
+      PutRow<blend, shiftRounding>(out + from, source + (from - place.x), to - from);
     } else {
-      for (int x = from; x < to; ++x) Put<blend, shiftRounding>(out[x], source[columns[x - left]]);
+      for (int x = from; x < to; ++x) gathered[x - from] = source[placeColumns[x - left]];
+      PutRow<blend, shiftRounding>(out + from, gathered, to - from);
     }
   }
 }
 
-// Narrows [from, to] to the steps i at which start + step * i lies in [0, size).
-void NarrowToInside(double start, double step, double size, double& from, double& to) {
-  if (step == 0.0) {
-    if (!(start >= 0.0 && start < size)) to = from - 1.0;
+// Fixed point for turned drawings: 32 bits of fraction, so that over a
+// row of the back buffer the steps drift by far less than a millionth of a pixel.
+constexpr int FractionBits = 32;
+constexpr double FixedOne = 4294967296.0;
+
+int64_t FloorDivide(int64_t n, int64_t d) {  // d > 0
+  return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+
+// Narrows [from, to) to the steps i at which value + step * i lies in [low, high).
+void NarrowToInside(int64_t value, int64_t step, int64_t low, int64_t high, int& from, int& to) {
+  if (step == 0) {
+    if (value < low || value >= high) to = from;
     return;
   }
-  const double atZero = -start / step;
-  const double atSize = (size - start) / step;
-  from = std::max(from, std::min(atZero, atSize));
-  to = std::min(to, std::max(atZero, atSize));
+  int64_t first = 0;
+  int64_t end = 0;
+  if (step > 0) {
+    // value + step i >= low from i = ceil((low - value) / step) on, and
+    // < high until i = ceil((high - value) / step).
+    first = -FloorDivide(value - low, step);
+    end = -FloorDivide(value - high, step);
+  } else {
+    first = FloorDivide(value - high, -step) + 1;
+    end = FloorDivide(value - low, -step) + 1;
+  }
+  const int64_t least = from;
+  const int64_t most = std::max(from, to);
+  from = static_cast<int>(std::clamp(first, least, most));
+  to = static_cast<int>(std::clamp(end, least, most));
 }
 
 // Turned by angle (clockwise on screen) about the centre of the place.
@@ -294,45 +449,38 @@ void BlitTurned(const kit::detail::Image& image, const uint32_t* pixels, const S
   const int right = std::min(static_cast<int>(std::ceil(cx + reachX)), target.width);
   const int top = std::max(static_cast<int>(std::floor(cy - reachY)), 0);
   const int bottom = std::min(static_cast<int>(std::ceil(cy + reachY)), target.height);
-  const double width = image.width;
-  const double height = image.height;
+  if (left >= right || right - left > ScreenWidth) return;
   // Where the image is clear the drawing may change nothing: only the box
   // around its visible pixels is looked at then.
   const SDL_Rect visible =
       SkipsClearPixels<blend>(rule) ? image.visibleBox : SDL_Rect{0, 0, image.width, image.height};
-  constexpr double FixedOne = 65536.0;
+  const int64_t uLow = int64_t{visible.x} << FractionBits;
+  const int64_t uHigh = int64_t{visible.x + visible.w} << FractionBits;
+  const int64_t vLow = int64_t{visible.y} << FractionBits;
+  const int64_t vHigh = int64_t{visible.y + visible.h} << FractionBits;
   const int64_t uStep = std::llround(ux * FixedOne);
   const int64_t vStep = std::llround(vx * FixedOne);
-  const uint64_t uLimit = static_cast<uint64_t>(image.width) << 16u;
-  const uint64_t vLimit = static_cast<uint64_t>(image.height) << 16u;
+  const double dx0 = left + 0.5 - cx;
   for (int y = top; y < bottom; ++y) {
     const double dy = y + 0.5 - cy;
-    const double dx0 = left + 0.5 - cx;
-    // The image point under the centre of pixel left + i is (u0 + ux i, v0 + vx i).
-    const double u0 = width / 2 + ux * dx0 + uy * dy;
-    const double v0 = height / 2 + vx * dx0 + vy * dy;
-    double from = 0.0;
-    double to = right - left;
-    NarrowToInside(u0 - visible.x, ux, visible.w, from, to);
-    NarrowToInside(v0 - visible.y, vx, visible.h, from, to);
-    if (!(from <= to)) continue;
-    // A pixel to spare on each side; the test below is the exact one.
-    const int first = std::max(static_cast<int>(std::floor(from)) - 1, 0);
-    const int last = std::min(static_cast<int>(std::ceil(to)) + 1, right - left);
-    uint32_t* out = RowOf(target, y) + left;
-    // Along the row in fixed point, 16 bits of fraction: over a sprite's
-    // width the steps drift by far less than a thousandth of a pixel.
-    int64_t u = std::llround((u0 + ux * first) * FixedOne);
-    int64_t v = std::llround((v0 + vx * first) * FixedOne);
-    for (int i = first; i < last; ++i, u += uStep, v += vStep) {
-      // Negative values wrap to huge ones: one test for each side.
-      if (static_cast<uint64_t>(u) >= uLimit || static_cast<uint64_t>(v) >= vLimit) continue;
-      int column = static_cast<int>(u >> 16);
-      int row = static_cast<int>(v >> 16);
+    // The image point under the centre of pixel left + i is (u + uStep i, v + vStep i).
+    const int64_t u = std::llround((image.width / 2.0 + ux * dx0 + uy * dy) * FixedOne);
+    const int64_t v = std::llround((image.height / 2.0 + vx * dx0 + vy * dy) * FixedOne);
+    int from = 0;
+    int to = right - left;
+    NarrowToInside(u, uStep, uLow, uHigh, from, to);
+    NarrowToInside(v, vStep, vLow, vHigh, from, to);
+    if (from >= to) continue;
+    int64_t uAt = u + uStep * from;
+    int64_t vAt = v + vStep * from;
+    for (int i = 0; i < to - from; ++i, uAt += uStep, vAt += vStep) {
+      int column = static_cast<int>(uAt >> FractionBits);
+      int row = static_cast<int>(vAt >> FractionBits);
       if (mirrorX) column = image.width - 1 - column;
       if (mirrorY) row = image.height - 1 - row;
-      Put<blend, shiftRounding>(out[i], pixels[static_cast<size_t>(row) * image.width + column]);
+      gathered[i] = pixels[static_cast<size_t>(row) * image.width + column];
     }
+    PutRow<blend, shiftRounding>(RowOf(target, y) + left + from, gathered, to - from);
   }
 }
 
@@ -345,6 +493,8 @@ void UseSdlBlitter(bool use) { ownBlitter = !use; }
 }  // namespace kit
 
 namespace kit::detail {
+
+void UseVectorBlending(bool use) { vectorBlending = use; }
 
 bool BlitSprite(Image& image, const SDL_Rect& place, double angle, SDL_RendererFlip flip,
                 bool useTransparency) {
