@@ -4,12 +4,14 @@
 // each covered pixel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "kit/draw2d/draw2d_internal.h"
 #include "kit/kit.h"
 #include "kit/kit_control.h"
 #include "kit/tests/test_images.h"
@@ -45,6 +47,7 @@ class SpriteBlitTest : public testsupport::HeadlessKitTest {
   }
   void TearDown() override {
     kit::UseSdlBlitter(false);
+    kit::detail::UseVectorBlending(true);
     SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
     SetDrawBright(255, 255, 255);
   }
@@ -193,6 +196,159 @@ TEST_F(SpriteBlitTest, TurnedPixelsShowTheImagePixelUnderTheirCentre) {
     ASSERT_EQ(DrawRotaGraph(200, 200, 4.0, c.angle, columns, TRUE), 0);
     const Rgb expected = c.column < 0 ? Rgb{0, 0, 0} : Rgb{c.column * 16, 255 - c.column * 16, 0};
     EXPECT_EQ(BackBufferRgb(200 + c.dx, 200 + c.dy), expected);
+  }
+}
+
+// The loops that blend four pixels at once and the plain ones give the same
+// frame in every blend mode, for every kind of placing (the sprite is 16
+// wide, and its clipped and scaled rows leave every remainder of four).
+TEST_F(SpriteBlitTest, VectorAndPlainLoopsGiveTheSameFrame) {
+  const PlaceCase places[] = {
+      {"DrawGraph", [](int h, int t) { DrawGraph(101, 50, h, t); }},
+      {"DrawGraph over the left edge", [](int h, int t) { DrawGraph(-3, 40, h, t); }},
+      {"DrawGraph over the right edge", [](int h, int t) { DrawGraph(627, 40, h, t); }},
+      {"DrawRotaGraph at scale 1.3", [](int h, int t) { DrawRotaGraph(300, 200, 1.3, 0.0, h, t); }},
+      {"DrawRotaGraph mirrored at scale 2.5",
+       [](int h, int t) { DrawRotaGraph(80, 400, 2.5, 0.0, h, t, TRUE); }},
+      {"DrawExtendGraph upside down",
+       [](int h, int t) { DrawExtendGraph(500, 139, 533, 100, h, t); }},
+      {"turned", [](int h, int t) { DrawRotaGraph(200, 120, 3.0, 0.7, h, t); }},
+      {"turned and mirrored", [](int h, int t) { DrawRotaGraph(400, 300, 1.7, -2.2, h, t, TRUE); }},
+      {"turned over the corner", [](int h, int t) { DrawRotaGraph(636, 2, 4.0, 1.1, h, t); }},
+  };
+  for (const PlaceCase& place : places) {
+    for (const ModeCase& mode : modeCases) {
+      SCOPED_TRACE(std::string(place.name) + ", " + mode.name);
+      const auto drawWith = [&](bool vector) {
+        return FrameOf(false, [&] {
+          kit::detail::UseVectorBlending(vector);
+          SetDrawBlendMode(mode.mode, mode.param);
+          SetDrawBright(mode.red, mode.green, mode.blue);
+          place.draw(sprite, mode.transFlag);
+        });
+      };
+      const std::vector<uint32_t> plain = drawWith(false);
+      const std::vector<uint32_t> vector = drawWith(true);
+      int differing = 0;
+      int first = -1;
+      for (size_t i = 0; i < plain.size(); ++i) {
+        if (plain[i] == vector[i]) continue;
+        if (first < 0) first = static_cast<int>(i);
+        ++differing;
+      }
+      ASSERT_EQ(differing, 0) << "first at (" << first % 640 << ", " << first / 640 << "): plain "
+                              << std::hex << plain[first] << ", vector " << vector[first];
+    }
+  }
+}
+
+// Every pixel of a turned, scaled drawing against the rule worked out here:
+// the pixel's centre, turned back about the centre of the place and scaled to
+// the image, falls on the image pixel it shows; outside the image, or on a
+// clear border, the frame stays black. Pixels whose centre falls within a
+// hair of a seam between image pixels are left out: the rule does not say
+// which side a rounding error may take.
+TEST_F(SpriteBlitTest, EveryTurnedPixelFollowsTheRule) {
+  constexpr int Width = 14;
+  constexpr int Height = 10;
+  const auto colourAt = [](int x, int y) {
+    return 0xFF000000u | (static_cast<uint32_t>(x * 18 + 3) << 16u) |
+           (static_cast<uint32_t>(y * 25 + 3) << 8u) | 0x40u;
+  };
+  struct Picture {
+    const char* name;
+    int border;  // clear pixels round the picture
+  };
+  const Picture pictures[] = {{"opaque to its edges", 0}, {"framed", 2}};
+  struct TurnCase {
+    const char* name;
+    int x, y;
+    double scale, angle;
+    bool mirrored;
+  };
+  const TurnCase cases[] = {
+      {"a little turned", 100, 100, 3.0, 0.1, false},
+      {"a third of a turn, shrunk", 300, 240, 0.8, 2.1, false},
+      {"near a quarter turn, mirrored", 200, 300, 5.0, 1.5, true},
+      {"backwards past a half turn", 500, 150, 2.3, -3.5, false},
+      {"over the top-left corner", 6, 4, 6.0, 0.9, false},
+      {"over the bottom-right corner", 635, 478, 7.0, -0.6, true},
+      {"long and thin", 320, 240, 11.0, 0.03, false},
+  };
+  for (const Picture& picture : pictures) {
+    const int border = picture.border;
+    const auto shows = [&](int x, int y) {
+      return x >= border && x < Width - border && y >= border && y < Height - border;
+    };
+    const std::string file = std::to_string(border) + ".png";
+    ASSERT_TRUE(kit_test::WritePng(
+        file, Width, Height, [&](int x, int y) { return shows(x, y) ? colourAt(x, y) : 0u; }));
+    const int image = LoadGraph(file.c_str());
+    ASSERT_NE(image, -1);
+    for (const TurnCase& c : cases) {
+      SCOPED_TRACE(std::string(picture.name) + ", " + c.name);
+      ClearDrawScreen();
+      ASSERT_EQ(DrawRotaGraph(c.x, c.y, c.scale, c.angle, image, TRUE, c.mirrored ? TRUE : FALSE),
+                0);
+      // The place DrawRotaGraph covers: its edges rounded to the nearest pixel.
+      const int left = static_cast<int>(std::floor(c.x - Width * c.scale / 2 + 0.5));
+      const int top = static_cast<int>(std::floor(c.y - Height * c.scale / 2 + 0.5));
+      const int placeW = static_cast<int>(std::floor(c.x + Width * c.scale / 2 + 0.5)) - left;
+      const int placeH = static_cast<int>(std::floor(c.y + Height * c.scale / 2 + 0.5)) - top;
+      const double centreX = left + placeW / 2.0;
+      const double centreY = top + placeH / 2.0;
+      int shown = 0;
+      int wrong = 0;
+      std::string firstWrong;
+      for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+          const double dx = x + 0.5 - centreX;
+          const double dy = y + 0.5 - centreY;
+          const double u =
+              (std::cos(c.angle) * dx + std::sin(c.angle) * dy) * Width / placeW + Width / 2.0;
+          const double v =
+              (-std::sin(c.angle) * dx + std::cos(c.angle) * dy) * Height / placeH + Height / 2.0;
+          constexpr double Hair = 1e-6;
+          if (std::abs(u - std::round(u)) < Hair || std::abs(v - std::round(v)) < Hair) continue;
+          uint32_t expected = 0;
+          if (u > 0 && u < Width && v > 0 && v < Height) {
+            int column = static_cast<int>(u);
+            const int row = static_cast<int>(v);
+            if (c.mirrored) column = Width - 1 - column;
+            if (shows(column, row)) expected = colourAt(column, row) & 0xFFFFFFu;
+          }
+          if (expected != 0) ++shown;
+          const uint32_t actual = kit::ReadBackBufferPixel(x, y) & 0xFFFFFFu;
+          if (actual == expected) continue;
+          if (wrong++ == 0) {
+            firstWrong = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+          }
+        }
+      }
+      EXPECT_GT(shown, 0);
+      EXPECT_EQ(wrong, 0) << "first at " << firstWrong;
+    }
+  }
+}
+
+// An image drawn in more tints and blends than the blitter keeps prepared
+// copies of, in an order that comes back to some soon and to others late:
+// each drawing shows its own tint, never a copy prepared for another.
+TEST_F(SpriteBlitTest, EachDrawingShowsItsOwnTint) {
+  ASSERT_TRUE(kit_test::WriteSolidPng("white.png", 8, 8, 0xFFFFFFFFu));
+  const int white = LoadGraph("white.png");
+  ASSERT_NE(white, -1);
+  for (int i = 0; i < 60; ++i) {
+    // Thirteen tints: every third drawing goes back to one of the first four.
+    const int tint = i % 3 == 0 ? i % 4 : (i * 7) % 13;
+    SCOPED_TRACE("drawing " + std::to_string(i) + ", tint " + std::to_string(tint));
+    const int level = 19 * tint + 10;
+    ClearDrawScreen();
+    SetDrawBlendMode(tint % 3 == 0 ? DX_BLENDMODE_ADD : DX_BLENDMODE_NOBLEND, 255);
+    SetDrawBright(level, 255 - level, 7);
+    ASSERT_EQ(DrawRotaGraph(100, 100, 2.0, 0.4, white, TRUE), 0);
+    // White tinted by the brightness, added to black or drawn over it.
+    EXPECT_EQ(BackBufferRgb(100, 100), (Rgb{level, 255 - level, 7}));
   }
 }
 
