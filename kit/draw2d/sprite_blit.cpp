@@ -461,6 +461,12 @@ void BlitTurned(const kit::detail::Image& image, const uint32_t* pixels, const S
   const int64_t uStep = std::llround(ux * FixedOne);
   const int64_t vStep = std::llround(vx * FixedOne);
   const double dx0 = left + 0.5 - cx;
+  // Image column c and row r, mirrored as asked, are pixel origin + r * rowStep + c * columnStep.
+  const int64_t width = image.width;
+  const int64_t columnStep = mirrorX ? -1 : 1;
+  const int64_t rowStep = mirrorY ? -width : width;
+  const uint32_t* origin =
+      pixels + (mirrorX ? width - 1 : 0) + (mirrorY ? (image.height - 1) * width : 0);
   for (int y = top; y < bottom; ++y) {
     const double dy = y + 0.5 - cy;
     // The image point under the centre of pixel left + i is (u + uStep i, v + vStep i).
@@ -473,12 +479,9 @@ void BlitTurned(const kit::detail::Image& image, const uint32_t* pixels, const S
     if (from >= to) continue;
     int64_t uAt = u + uStep * from;
     int64_t vAt = v + vStep * from;
-    for (int i = 0; i < to - from; ++i, uAt += uStep, vAt += vStep) {
-      int column = static_cast<int>(uAt >> FractionBits);
-      int row = static_cast<int>(vAt >> FractionBits);
-      if (mirrorX) column = image.width - 1 - column;
-      if (mirrorY) row = image.height - 1 - row;
-      gathered[i] = pixels[static_cast<size_t>(row) * image.width + column];
+    const int count = to - from;
+    for (int i = 0; i < count; ++i, uAt += uStep, vAt += vStep) {
+      gathered[i] = origin[(vAt >> FractionBits) * rowStep + (uAt >> FractionBits) * columnStep];
     }
     PutRow<blend, shiftRounding>(RowOf(target, y) + left + from, gathered, to - from);
   }
