@@ -331,6 +331,16 @@ class CentreSamples {
   int64_t remainder_ = 0;
 };
 
+// The back buffer is larger than the processor's nearer caches, and a small
+// sprite's rows each lie on a line of their own: asking for the lines a few
+// rows ahead lets their loads overlap.
+constexpr int PrefetchRows = 8;
+inline void Prefetch(const uint32_t* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address, 1);
+#endif
+}
+
 // Room for one row of gathered image pixels, and the column tables of a drawing.
 uint32_t gathered[ScreenWidth];
 int placeColumns[ScreenWidth];
@@ -364,7 +374,10 @@ void BlitStraight(const kit::detail::Image& image, const uint32_t* pixels, const
     while (next <= image.width) firstPlaceColumn[static_cast<size_t>(next++)] = right;
   }
   CentreSamples rows(image.height, place.h, top - place.y);
+  for (int y = top; y < std::min(top + PrefetchRows, bottom); ++y)
+    Prefetch(RowOf(target, y) + left);
   for (int y = top; y < bottom; ++y) {
+    if (y + PrefetchRows < bottom) Prefetch(RowOf(target, y + PrefetchRows) + left);
     int row = rows.Next();
     if (mirrorY) row = image.height - 1 - row;
     int from = left;
