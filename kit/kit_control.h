@@ -61,7 +61,7 @@ uint32_t ReadBackBufferPixel(int x, int y);
 bool SaveBackBufferPng(const char* path);
 
 // The kit's older ways, kept so that tools can measure against them: images
-// drawn through SDL's renderer, MP3s decoded whole when they load.
+// and text drawn through SDL's renderer, MP3s decoded whole when they load.
 void UseSdlBlitter(bool use);
 void DecodeMp3sWhole(bool whole);
 

@@ -100,6 +100,8 @@ void UseSparseDrawing(bool use);
 
 // ---- Sprites (sprite_blit.cpp) ------------------------------------------
 
+struct PrimitiveColour;
+
 // Draws a loaded image into the back buffer over the place (scaled to it),
 // turned by angle radians about its centre and mirrored as flip says, under
 // the current draw state; false when SDL's renderer must draw it (a screen
@@ -109,6 +111,18 @@ bool BlitSprite(Image& image, const SDL_Rect& place, double angle, SDL_RendererF
 // For tests comparing the vector loops with the plain ones; on by default
 // where the processor has them.
 void UseVectorBlending(bool use);
+
+// A run of pixels on one row of a small picture: [from, to) on row y.
+struct PixelSpan {
+  int16_t y;
+  int16_t from;
+  int16_t to;
+};
+// Draws the spans, placed at (x, y), into the back buffer in one colour, as
+// SDL's renderer draws an opaque white picture under that colour and alpha
+// modulation and blend mode (none taken as blended); false when SDL's renderer
+// must draw it (a drawing target other than the back buffer).
+bool FillSpans(const std::vector<PixelSpan>& spans, int x, int y, const PrimitiveColour& colour);
 
 // ---- The draw state (draw_state.cpp) ---------------------------------------
 

@@ -14,9 +14,12 @@
 // processor has it. Turned drawings step through the image in fixed point and
 // find, per row, exactly the pixels whose centres fall inside the image, so
 // the loop over them tests nothing.
+//
+// Text goes the same way: each glyph is a few runs of opaque pixels, filled
+// in the colour that SDL's blitter would have made of them.
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -511,6 +514,43 @@ void UseSdlBlitter(bool use) { ownBlitter = !use; }
 namespace kit::detail {
 
 void UseVectorBlending(bool use) { vectorBlending = use; }
+
+bool FillSpans(const std::vector<PixelSpan>& spans, int x, int y, const PrimitiveColour& colour) {
+  if (!ownBlitter || CurrentDrawScreen() != DX_SCREEN_BACK) return false;
+  SDL_Surface* back = BackBuffer();
+  if (back == nullptr) return false;
+  SDL_RenderFlush(Renderer());
+  const Target target{static_cast<uint32_t*>(back->pixels), back->pitch / 4, back->w, back->h};
+  PixelRule rule;
+  rule.blend = colour.blend == SDL_BLENDMODE_ADD ? Blend::Add : Blend::Over;
+  rule.red = colour.r;
+  rule.green = colour.g;
+  rule.blue = colour.b;
+  rule.alpha = colour.a;
+  rule.modulateColour = rule.red != 255 || rule.green != 255 || rule.blue != 255;
+  rule.modulateAlpha = rule.alpha != 255;
+  rule.shiftRounding = rule.blend == Blend::Over && !rule.modulateColour && !rule.modulateAlpha;
+  const uint32_t prepared = Prepare(0xFFFFFFFFu, rule);
+  const auto fill = [&]<Blend blend, bool shiftRounding>() {
+    for (const PixelSpan& span : spans) {
+      const int row = y + span.y;
+      if (row < 0 || row >= target.height) continue;
+      const int from = std::max(x + span.from, 0);
+      const int to = std::min(x + span.to, target.width);
+      if (from >= to) continue;
+      std::fill(gathered, gathered + (to - from), prepared);
+      PutRow<blend, shiftRounding>(RowOf(target, row) + from, gathered, to - from);
+    }
+  };
+  if (rule.blend == Blend::Add) {
+    fill.template operator()<Blend::Add, false>();
+  } else if (rule.shiftRounding) {
+    fill.template operator()<Blend::Over, true>();
+  } else {
+    fill.template operator()<Blend::Over, false>();
+  }
+  return true;
+}
 
 bool BlitSprite(Image& image, const SDL_Rect& place, double angle, SDL_RendererFlip flip,
                 bool useTransparency) {

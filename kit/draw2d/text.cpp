@@ -24,6 +24,8 @@ struct Glyph {
   int width = 0;
   int height = 0;
   int advance = FallbackAdvance;
+  // Its opaque pixels, row by row, for the kit's own loop.
+  std::vector<kit::detail::PixelSpan> spans;
 };
 
 TTF_Font* font = nullptr;
@@ -63,6 +65,16 @@ Glyph MakeGlyph(char c) {
       auto* out =
           reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels->pixels) + y * pixels->pitch);
       for (int x = 0; x < solid->w; ++x) out[x] = in[x] != 0 ? 0xFFFFFFFFu : 0u;
+      for (int x = 0; x < solid->w;) {
+        if (in[x] == 0) {
+          ++x;
+          continue;
+        }
+        const int from = x;
+        while (x < solid->w && in[x] != 0) ++x;
+        glyph.spans.push_back(
+            {static_cast<int16_t>(y), static_cast<int16_t>(from), static_cast<int16_t>(x)});
+      }
     }
     glyph.texture = SDL_CreateTexture(kit::detail::Renderer(), SDL_PIXELFORMAT_ARGB8888,
                                       SDL_TEXTUREACCESS_STATIC, pixels->w, pixels->h);
@@ -94,7 +106,8 @@ void DrawText(int x, int y, unsigned int colour, const std::string& text) {
       penY += LineHeight;
       continue;
     }
-    if (code < glyphs.size() && glyphs[code].texture != nullptr) {
+    if (code < glyphs.size() && glyphs[code].texture != nullptr &&
+        !kit::detail::FillSpans(glyphs[code].spans, penX, penY, draw)) {
       const Glyph& glyph = glyphs[code];
       SDL_SetTextureBlendMode(glyph.texture, blend);
       SDL_SetTextureColorMod(glyph.texture, draw.r, draw.g, draw.b);

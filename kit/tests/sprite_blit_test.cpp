@@ -143,6 +143,41 @@ TEST_F(SpriteBlitTest, UnturnedDrawingsGiveSdlsFrame) {
   }
 }
 
+// Text, drawn glyph by glyph through the kit's own loop, gives SDL's frame in
+// every blend mode, whole or clipped by an edge.
+TEST_F(SpriteBlitTest, TextGivesSdlsFrame) {
+  struct TextPlace {
+    const char* name;
+    int x, y;
+  };
+  const TextPlace places[] = {{"inside", 200, 100},
+                              {"over the top-left corner", -13, -5},
+                              {"over the right edge", 600, 470}};
+  for (const TextPlace& place : places) {
+    for (const ModeCase& mode : modeCases) {
+      SCOPED_TRACE(std::string(place.name) + ", " + mode.name);
+      const auto draw = [&] {
+        SetDrawBlendMode(mode.mode, mode.param);
+        SetDrawBright(mode.red, mode.green, mode.blue);
+        DrawFormatString(place.x, place.y, GetColor(230, 140, 60), "Score 0123 #@%s", "Wq");
+      };
+      const std::vector<uint32_t> sdl = FrameOf(true, draw);
+      const std::vector<uint32_t> own = FrameOf(false, draw);
+      const std::vector<uint32_t> backdropOnly = FrameOf(false, [] {});
+      ASSERT_NE(own, backdropOnly);
+      int differing = 0;
+      int first = -1;
+      for (size_t i = 0; i < sdl.size(); ++i) {
+        if (sdl[i] == own[i]) continue;
+        if (first < 0) first = static_cast<int>(i);
+        ++differing;
+      }
+      ASSERT_EQ(differing, 0) << "first at (" << first % 640 << ", " << first / 640 << "): SDL "
+                              << std::hex << sdl[first] << ", own " << own[first];
+    }
+  }
+}
+
 // A row of two pixels, red and green, stretched over three: the middle pixel's
 // centre lies on the seam, and the rule takes the pixel right of it. (SDL's
 // fixed-point stepping fell just short and took the left one.)
