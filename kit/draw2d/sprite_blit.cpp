@@ -237,7 +237,14 @@ struct Source {
 
 // Prepared copies kept per image: a ship drawn in several tints, or flashing
 // between two blends, would otherwise be prepared again for every drawing.
+// A large picture drawn at a changing opacity (the logo fading in) keeps one.
 constexpr size_t PreparedCopiesKept = 8;
+constexpr size_t PreparedBytesKept = size_t{64} * 1024;
+
+size_t CopiesKept(const kit::detail::Image& image) {
+  const size_t bytes = static_cast<size_t>(image.width) * image.height * sizeof(uint32_t);
+  return std::clamp<size_t>(PreparedBytesKept / std::max<size_t>(bytes, 1), 1, PreparedCopiesKept);
+}
 
 // The image's pixels prepared for the rule, made when the rule is new to the
 // image; most drawings of an image (every bullet of a frame) share one rule.
@@ -256,7 +263,7 @@ const uint32_t* PreparedPixels(kit::detail::Image& image, const Source& source,
     std::rotate(copies.begin(), found, found + 1);
     return copies.front().pixels.data();
   }
-  if (copies.size() < PreparedCopiesKept) copies.emplace_back();
+  if (copies.size() < CopiesKept(image)) copies.emplace_back();
   std::rotate(copies.begin(), copies.end() - 1, copies.end());
   kit::detail::Image::PreparedCopy& copy = copies.front();
   copy.rule = key;

@@ -368,22 +368,29 @@ TEST_F(SpriteBlitTest, EveryTurnedPixelFollowsTheRule) {
 
 // An image drawn in more tints and blends than the blitter keeps prepared
 // copies of, in an order that comes back to some soon and to others late:
-// each drawing shows its own tint, never a copy prepared for another.
+// each drawing shows its own tint, never a copy prepared for another. A small
+// image keeps several copies, a large one only the latest.
 TEST_F(SpriteBlitTest, EachDrawingShowsItsOwnTint) {
-  ASSERT_TRUE(kit_test::WriteSolidPng("white.png", 8, 8, 0xFFFFFFFFu));
-  const int white = LoadGraph("white.png");
-  ASSERT_NE(white, -1);
-  for (int i = 0; i < 60; ++i) {
-    // Thirteen tints: every third drawing goes back to one of the first four.
-    const int tint = i % 3 == 0 ? i % 4 : (i * 7) % 13;
-    SCOPED_TRACE("drawing " + std::to_string(i) + ", tint " + std::to_string(tint));
-    const int level = 19 * tint + 10;
-    ClearDrawScreen();
-    SetDrawBlendMode(tint % 3 == 0 ? DX_BLENDMODE_ADD : DX_BLENDMODE_NOBLEND, 255);
-    SetDrawBright(level, 255 - level, 7);
-    ASSERT_EQ(DrawRotaGraph(100, 100, 2.0, 0.4, white, TRUE), 0);
-    // White tinted by the brightness, added to black or drawn over it.
-    EXPECT_EQ(BackBufferRgb(100, 100), (Rgb{level, 255 - level, 7}));
+  struct Size {
+    int width, height;
+  };
+  for (const Size size : {Size{8, 8}, Size{200, 100}}) {
+    const std::string file = "white" + std::to_string(size.width) + ".png";
+    ASSERT_TRUE(kit_test::WriteSolidPng(file, size.width, size.height, 0xFFFFFFFFu));
+    const int white = LoadGraph(file.c_str());
+    ASSERT_NE(white, -1);
+    for (int i = 0; i < 60; ++i) {
+      // Thirteen tints: every third drawing goes back to one of the first four.
+      const int tint = i % 3 == 0 ? i % 4 : (i * 7) % 13;
+      SCOPED_TRACE(file + ", drawing " + std::to_string(i) + ", tint " + std::to_string(tint));
+      const int level = 19 * tint + 10;
+      ClearDrawScreen();
+      SetDrawBlendMode(tint % 3 == 0 ? DX_BLENDMODE_ADD : DX_BLENDMODE_NOBLEND, 255);
+      SetDrawBright(level, 255 - level, 7);
+      ASSERT_EQ(DrawRotaGraph(100, 100, 2.0, 0.4, white, TRUE), 0);
+      // White tinted by the brightness, added to black or drawn over it.
+      EXPECT_EQ(BackBufferRgb(100, 100), (Rgb{level, 255 - level, 7}));
+    }
   }
 }
 
