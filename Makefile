@@ -2,10 +2,13 @@
 # make run   set up, build and start the game in a window
 # make test  set up, build and run every test
 # make deb   set up, build and make the Debian package ferrow_<version>_<arch>.deb here
+# make web      set up and build the game as a web page, into build-web/page/
+# make web-run  build the page and serve it on http://127.0.0.1:8080/
 BUILD ?= build
 JOBS ?= $(shell nproc)
+WEB_PORT ?= 8080
 
-.PHONY: all setup build run test deb clean
+.PHONY: all setup build run test deb clean web web-run web-test
 
 all: build
 
@@ -25,5 +28,15 @@ test: build
 deb: build
 	@sh packaging/deb/make_deb.sh $(BUILD) .
 
+web:
+	@BUILD=$(BUILD) JOBS=$(JOBS) bash scripts/web/build.sh
+
+web-run: web
+	@echo "Open http://127.0.0.1:$(WEB_PORT)/ in a browser (Ctrl+C stops)."
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build-web/page
+
+web-test: web
+	@bash shell/web/test/run.sh build-web/page
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-web

@@ -1,0 +1,19 @@
+// What the kit does differently inside a browser page.
+#pragma once
+
+#include <string>
+
+namespace kit::detail {
+
+// The folder the page's files were packed into; the game's paths are read
+// relative to it. The working folder is the player's stored folder instead.
+inline constexpr char PageAssetFolder[] = "/assets/";
+
+// Keeps the player's files (keys, settings, scores) in the browser's storage:
+// called once a frame, it stores them whenever one of them has changed.
+void KeepSavedFiles();
+
+// Asks the page to enter or leave full screen.
+void TogglePageFullscreen();
+
+}  // namespace kit::detail

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the game as a web page into build-web/page/ (index.html, index.js,
+# index.wasm and index.data with the game's files): the libraries (cached
+# outside the clone), the game's files from the desktop build's generator,
+# then the game itself with emscripten.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+build="${BUILD:-build}"
+build_web="${BUILD_WEB:-build-web}"
+jobs="${JOBS:-$(nproc)}"
+# Debian's emscripten finds its node modules here.
+export NODE_PATH=/usr/share/nodejs
+
+bash scripts/web/setup.sh
+prefix="$(bash scripts/web/build-libs.sh | tail -n1)"
+
+# The images, models, sounds and music come from the desktop build's generator.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$jobs" --target ferrow_assets
+
+emcmake cmake -S shell/web -B "$build_web" -DCMAKE_BUILD_TYPE=Release \
+  -DFERROW_WEB_PREFIX="$prefix" -DFERROW_GAME_FILES="$PWD/$build/game" >/dev/null
+cmake --build "$build_web" -j "$jobs"
+echo "The page is in $build_web/page/"

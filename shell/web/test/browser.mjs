@@ -1,0 +1,82 @@
+// Debian's chromium, headless, with a profile folder of its own; the page's
+// canvas read back as numbers. Shared by the browser test and the measuring.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+export const Chromium = '/usr/bin/chromium';
+
+// The flags this machine's closed network needs (no background connections).
+const flags = [
+  '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+  '--disable-backgrounding-occluded-windows',
+];
+
+export function makeProfile() {
+  return mkdtempSync(join(tmpdir(), 'ferrow-browser-'));
+}
+
+export function removeProfile(profile) {
+  rmSync(profile, { recursive: true, force: true });
+}
+
+export async function launch(profile, width = 1280, height = 960) {
+  return puppeteer.launch({
+    executablePath: Chromium,
+    headless: true,
+    userDataDir: profile,
+    args: [...flags, `--window-size=${width},${height}`],
+    defaultViewport: { width, height },
+  });
+}
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Brightness figures of the 640 x 480 picture: the mean of the whole, the
+// share of lit pixels in each of a 4 x 4 grid of cells, and a checksum that
+// changes with any pixel.
+export async function readPicture(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const context = canvas.getContext('2d');
+    const { data, width, height } = context.getImageData(0, 0, canvas.width, canvas.height);
+    let sum = 0;
+    let checksum = 0;
+    const cells = new Array(16).fill(0);
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
+        const i = (y * width + x) * 4;
+        const light = data[i] + data[i + 1] + data[i + 2];
+        sum += light;
+        checksum = (checksum * 31 + light + x) >>> 0;
+        if (light > 60) cells[Math.floor((y * 4) / height) * 4 + Math.floor((x * 4) / width)] += 1;
+      }
+    }
+    const cellSize = (width / 4) * (height / 4);
+    return {
+      mean: sum / (3 * width * height),
+      lit: cells.map((count) => count / cellSize),
+      checksum,
+    };
+  });
+}
+
+// Counts of the pixels of each colour in a rectangle of the picture.
+export async function countColours(page, x0, y0, x1, y1, test) {
+  return page.evaluate(
+    (x0, y0, x1, y1, testSource) => {
+      const matches = new Function('r', 'g', 'b', `return (${testSource})(r, g, b);`);
+      const canvas = document.getElementById('canvas');
+      const { data } = canvas.getContext('2d').getImageData(x0, y0, x1 - x0, y1 - y0);
+      let count = 0;
+      for (let i = 0; i < data.length; i += 4) {
+        if (matches(data[i], data[i + 1], data[i + 2])) count += 1;
+      }
+      return count;
+    },
+    x0, y0, x1, y1, test.toString(),
+  );
+}
