@@ -19,6 +19,9 @@ src_list=/etc/apt/sources.list.d/ferrow-web-src.sources
 log() { echo "web libs: $*" >&2; }
 
 export NODE_PATH=/usr/share/nodejs
+# Debian's emscripten runs on Debian's python, whose byte code it ships: three
+# times quicker a call than another python3 that happens to come first in PATH.
+[ -x /usr/bin/python3 ] && export EMSDK_PYTHON=/usr/bin/python3
 em_version="$(emcc -dumpversion)"
 
 # The same suites as the machine's Debian binary packages, for sources only.

@@ -11,6 +11,7 @@ build_web="${BUILD_WEB:-build-web}"
 jobs="${JOBS:-$(nproc)}"
 # Debian's emscripten finds its node modules here.
 export NODE_PATH=/usr/share/nodejs
+[ -x /usr/bin/python3 ] && export EMSDK_PYTHON=/usr/bin/python3
 
 bash scripts/web/setup.sh
 prefix="$(bash scripts/web/build-libs.sh | tail -n1)"
