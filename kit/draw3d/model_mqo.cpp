@@ -1,8 +1,10 @@
 #include "kit/draw3d/model_mqo.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,32 @@ constexpr float kMaxCoordinate = 1.0e7f;
 constexpr size_t kMaxReserve = 1 << 16;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// A float the way std::from_chars reads one. Where the standard library has
+// no floating-point from_chars (emscripten's), strtof reads a bounded copy,
+// held to the same form: no blanks, no plus sign, no hexadecimal.
+std::from_chars_result ReadFloatChars(const char* begin, const char* end, float& value) {
+#if defined(__cpp_lib_to_chars)
+  return std::from_chars(begin, end, value);
+#else
+  const std::from_chars_result invalid{begin, std::errc::invalid_argument};
+  char copy[128];
+  const size_t length = std::min(static_cast<size_t>(end - begin), sizeof copy - 1);
+  std::copy(begin, begin + length, copy);
+  copy[length] = '\0';
+  const char* digits = copy[0] == '-' ? copy + 1 : copy;
+  const bool decimal = (*digits >= '0' && *digits <= '9') || *digits == '.' || *digits == 'i' ||
+                       *digits == 'I' || *digits == 'n' || *digits == 'N';
+  if (!decimal || (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))) return invalid;
+  char* stop = nullptr;
+  errno = 0;
+  const float read = std::strtof(copy, &stop);
+  if (stop == copy) return invalid;
+  if (errno == ERANGE) return {begin + (stop - copy), std::errc::result_out_of_range};
+  value = read;
+  return {begin + (stop - copy), std::errc()};
+#endif
+}
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -82,7 +110,7 @@ bool ReadFloat(Scanner& s, float& value) {
   if (s.pos < s.text.size() && s.text[s.pos] == '+') ++s.pos;
   const char* begin = s.text.data() + s.pos;
   const char* end = s.text.data() + s.text.size();
-  const auto result = std::from_chars(begin, end, value);
+  const auto result = ReadFloatChars(begin, end, value);
   if (result.ec != std::errc() || !std::isfinite(value) || std::fabs(value) > kMaxCoordinate) {
     return false;
   }

@@ -1,7 +1,7 @@
 // What the kit does differently inside a browser page.
 #pragma once
 
-#include <string>
+#include <SDL2/SDL.h>
 
 namespace kit::detail {
 
@@ -17,3 +17,8 @@ void KeepSavedFiles();
 void TogglePageFullscreen();
 
 }  // namespace kit::detail
+
+// The page shows the canvas smoothed to the largest 4:3 rectangle it has; the
+// canvas is the picture enlarged by the next whole factor of that (sharp), as
+// the desktop window does it. Sets the window to that size when it differs.
+void MatchWindowToPage(SDL_Window* window);

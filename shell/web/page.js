@@ -15,6 +15,10 @@
   Module.printErr = (text) => console.warn(text);
 
   // The largest 4:3 rectangle of the page, centred, in whole device pixels.
+  // The kit draws the canvas at the next whole factor of the picture, sharp,
+  // and the browser shrinks it smoothly into the rectangle (exactly, at a
+  // whole factor): the same rule as the desktop window's.
+  let factor = 1;
   function fitPicture() {
     const ratio = window.devicePixelRatio || 1;
     const pageWidth = Math.floor(window.innerWidth * ratio);
@@ -22,11 +26,13 @@
     const scale = Math.min(pageWidth / PictureWidth, pageHeight / PictureHeight);
     const width = Math.floor(PictureWidth * scale);
     const height = Math.floor(PictureHeight * scale);
+    factor = Math.max(1, Math.ceil(width / PictureWidth));
     canvas.style.width = width / ratio + 'px';
     canvas.style.height = height / ratio + 'px';
     canvas.style.left = Math.floor((pageWidth - width) / 2) / ratio + 'px';
     canvas.style.top = Math.floor((pageHeight - height) / 2) / ratio + 'px';
   }
+  Module.pictureFactor = () => factor;
   window.addEventListener('resize', fitPicture);
   document.addEventListener('fullscreenchange', fitPicture);
   fitPicture();

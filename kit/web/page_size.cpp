@@ -1,0 +1,28 @@
+#include <emscripten.h>
+
+#include <algorithm>
+
+#include "kit/kit.h"
+#include "kit/web/browser.h"
+
+namespace kit::detail {
+namespace {
+
+// Beyond this the copy to the canvas costs more than the sharpness gains: a
+// larger page smooths the last step.
+constexpr int MaxCanvasFactor = 3;
+
+}  // namespace
+
+void MatchWindowToPage(SDL_Window* window) {
+  const int asked = EM_ASM_INT({ return Module.pictureFactor ? Module.pictureFactor() : 1; });
+  const int factor = std::clamp(asked, 1, MaxCanvasFactor);
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  if (width != ScreenWidth * factor || height != ScreenHeight * factor) {
+    SDL_SetWindowSize(window, ScreenWidth * factor, ScreenHeight * factor);
+  }
+}
+
+}  // namespace kit::detail
