@@ -1,7 +1,7 @@
 // In the browser the mixer's own MP3 decoder does all the decoding: there is
 // no libmpg123 to link, and the page holds no track long enough for the
 // mixer's extra copy to matter.
-#include "kit/sound_mp3.h"
+#include "kit/sound/sound_mp3.h"
 
 namespace kit::detail {
 
