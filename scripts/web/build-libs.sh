@@ -74,13 +74,11 @@ inc="-I$prefix/include -I$prefix/include/SDL2"
 compile_lib() {
   local name="$1" flags="$2"
   shift 2
-  local objdir="$work/obj-$name" objects=()
+  local objdir="$work/obj-$name" objects=() file
   mkdir -p "$objdir"
+  for file in "$@"; do objects+=("$objdir/$(basename "${file%.c}").o"); done
   for file in "$@"; do
-    local object
-    object="$objdir/$(basename "${file%.c}").o"
-    objects+=("$object")
-    echo "emcc $cflags $flags -c $file -o $object"
+    echo "emcc $cflags $flags -c $file -o $objdir/$(basename "${file%.c}").o"
   done | xargs -P "$jobs" -I{} sh -c '{}'
   emar rcs "$prefix/lib/lib$name.a" "${objects[@]}"
 }
@@ -184,5 +182,7 @@ PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH="" \
 
 printf '%s\n' "emscripten=$em_version" $versions >"$prefix/VERSIONS"
 touch "$prefix/.complete"
-log "done"
+# Builds for other versions are of no more use here.
+find "$cache_root" -mindepth 1 -maxdepth 1 -type d -name 'em*-*' ! -path "$prefix" -exec rm -rf {} +
+log "done in ${SECONDS}s"
 echo "$prefix"
