@@ -16,9 +16,9 @@ void KeepSavedFiles();
 // Asks the page to enter or leave full screen.
 void TogglePageFullscreen();
 
-}  // namespace kit::detail
-
 // The page shows the canvas smoothed to the largest 4:3 rectangle it has; the
 // canvas is the picture enlarged by the next whole factor of that (sharp), as
 // the desktop window does it. Sets the window to that size when it differs.
 void MatchWindowToPage(SDL_Window* window);
+
+}  // namespace kit::detail

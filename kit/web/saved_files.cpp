@@ -45,13 +45,13 @@ void KeepSavedFiles() {
   marked = true;
   if (!changed) return;
   EM_ASM({
-    if (typeof Module.storeSavedFiles == = 'function') Module.storeSavedFiles();
+    if (Module.storeSavedFiles) Module.storeSavedFiles();
   });
 }
 
 void TogglePageFullscreen() {
   EM_ASM({
-    if (typeof Module.toggleFullscreen == = 'function') Module.toggleFullscreen();
+    if (Module.toggleFullscreen) Module.toggleFullscreen();
   });
 }
 
