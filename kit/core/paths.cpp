@@ -2,12 +2,18 @@
 #include <string>
 
 #include "kit/core/core_internal.h"
+#ifdef __EMSCRIPTEN__
+#include "kit/web/browser.h"
+#endif
 
 namespace kit::detail {
 
 std::string PortablePath(const std::string& path) {
   std::string portable = path;
   std::replace(portable.begin(), portable.end(), '\\', '/');
+#ifdef __EMSCRIPTEN__
+  if (!portable.empty() && portable.front() != '/') return PageAssetFolder + portable;
+#endif
   return portable;
 }
 

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "kit/kit.h"
+#ifdef __EMSCRIPTEN__
+#include "kit/web/browser.h"
+#endif
 
 namespace {
 
@@ -157,9 +160,7 @@ int ReplaceThroughNewFile(const std::string& path, const struct stat* old,
   return 0;
 }
 
-}  // namespace
-
-int SaveTextFile(const char* path, const std::string& text) {
+int SaveToFileSystem(const char* path, const std::string& text) {
   if (path == nullptr || *path == '\0') return -1;
   const std::string file = FollowLinks(path);
   if (file.empty()) return -1;
@@ -173,4 +174,14 @@ int SaveTextFile(const char* path, const std::string& text) {
   if (::faccessat(AT_FDCWD, file.c_str(), R_OK | W_OK, AT_EACCESS) != 0) return -1;
   if (!S_ISREG(old.st_mode) || old.st_nlink > 1) return RewriteInPlace(file, old, text);
   return ReplaceThroughNewFile(file, &old, text);
+}
+
+}  // namespace
+
+int SaveTextFile(const char* path, const std::string& text) {
+  const int saved = SaveToFileSystem(path, text);
+#ifdef __EMSCRIPTEN__
+  if (saved == 0) kit::detail::StoreSavedFiles();
+#endif
+  return saved;
 }

@@ -9,9 +9,10 @@ namespace kit::detail {
 // relative to it. The working folder is the player's stored folder instead.
 inline constexpr char PageAssetFolder[] = "/assets/";
 
-// Keeps the player's files (keys, settings, scores) in the browser's storage:
-// called once a frame, it stores them whenever one of them has changed.
-void KeepSavedFiles();
+// The player's folder (keys, settings, scores) lives in memory and is loaded
+// from the browser's storage before the game starts: after each save it is
+// written back there.
+void StoreSavedFiles();
 
 // Asks the page to enter or leave full screen.
 void TogglePageFullscreen();

@@ -1,6 +1,9 @@
 #include "kit/window/display_mode.h"
 
 #include "kit/window/window_internal.h"
+#ifdef __EMSCRIPTEN__
+#include "kit/web/browser.h"
+#endif
 
 namespace kit::detail {
 namespace {
@@ -26,6 +29,11 @@ bool InFullscreen(SDL_Window* window) {
 }
 
 void ToggleFullscreen() {
+#ifdef __EMSCRIPTEN__
+  // In a browser the page goes full screen, and scales the picture itself.
+  TogglePageFullscreen();
+  return;
+#endif
   SDL_Window* window = Window();
   if (window == nullptr) return;
   const Uint32 mode = InFullscreen(window) ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;

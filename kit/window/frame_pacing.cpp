@@ -3,6 +3,9 @@
 // On a 60 Hz display presented with vsync the vertical blank paces instead,
 // and the clock takes over again if the presents stop waiting for it.
 #include <time.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cstdint>
 
@@ -35,12 +38,29 @@ int64_t SystemNow() {
   return int64_t{now.tv_sec} * NanosecondsPerSecond + now.tv_nsec;
 }
 
+#ifdef __EMSCRIPTEN__
+// In a browser the wait is a timer of the page's own, whatever the display's
+// rate: the game hands control back to the page until the deadline.
+void SystemSleepUntil(int64_t deadline) {
+  const int64_t left = deadline - SystemNow();
+  emscripten_sleep(left > 0 ? static_cast<unsigned>((left + 999'999) / 1'000'000) : 0);
+}
+#else
 void SystemSleepUntil(int64_t deadline) {
   timespec until{};
   until.tv_sec = static_cast<time_t>(deadline / NanosecondsPerSecond);
   until.tv_nsec = static_cast<long>(deadline % NanosecondsPerSecond);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
   }
+}
+#endif
+
+// A browser page shows a frame, and hears the keys, only once the game hands
+// control back: a late frame hands it back too, if only for a moment.
+void YieldToPage() {
+#ifdef __EMSCRIPTEN__
+  emscripten_sleep(0);
+#endif
 }
 
 constexpr kit::FrameClock SystemClock{SystemNow, SystemSleepUntil};
@@ -93,9 +113,14 @@ void WaitForNextFrame() {
   const int64_t now = Now();
   if (now - deadline > MaxLagFrames * NanosecondsPerSecond / FramesPerSecond) {
     RestartFrameClock();
+    YieldToPage();
     return;
   }
-  if (now < deadline) SleepUntil(deadline);
+  if (now < deadline) {
+    SleepUntil(deadline);
+  } else {
+    YieldToPage();
+  }
 }
 
 }  // namespace kit::detail

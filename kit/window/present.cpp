@@ -22,6 +22,9 @@
 #include "kit/window/present_path.h"
 #include "kit/window/sharp_scale.h"
 #include "kit/window/window_internal.h"
+#ifdef __EMSCRIPTEN__
+#include "kit/web/browser.h"
+#endif
 
 namespace {
 
@@ -97,6 +100,9 @@ void DrawPicture(SDL_Surface* picture, SDL_Surface* target, const kit::detail::P
 // Shows picture in the window surface; everything is sent when the borders
 // are redrawn, else only the picture's rectangle.
 void ShowThroughSurface(SDL_Surface* picture, bool withBorders) {
+#ifdef __EMSCRIPTEN__
+  kit::detail::MatchWindowToPage(window);
+#endif
   // After a resize SDL hands out a new surface here.
   SDL_Surface* target = SDL_GetWindowSurface(window);
   if (target == nullptr) return;
@@ -238,7 +244,12 @@ const PresentChoice& CurrentPresentChoice() { return choice; }
 
 bool OpenPresentation(const char* title, bool windowed) {
   choice = ChooseForThisDisplay();
+#ifdef __EMSCRIPTEN__
+  // The page sizes the window: see MatchWindowToPage.
+  Uint32 flags = SDL_WINDOW_SHOWN;
+#else
   Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+#endif
   if (!windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (choice.path == PresentPath::OpenGl) flags |= SDL_WINDOW_OPENGL;
   window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenWidth,

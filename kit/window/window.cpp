@@ -42,6 +42,7 @@ void ReportNoDisplay(const std::string& why) {
 bool StartVideo(bool headlessAsked, bool& headless) {
   headless = headlessAsked || EnvironmentSet("FERROW_HEADLESS");
   if (headless) return true;
+#ifndef __EMSCRIPTEN__  // a browser page is its own display
   // Unless a driver is named, no display variable means no display: asking
   // SDL would try Wayland, which prints lines of its own, and end on its
   // off-screen driver.
@@ -50,6 +51,7 @@ bool StartVideo(bool headlessAsked, bool& headless) {
     ReportNoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set, so no window can be opened");
     return false;
   }
+#endif
   kit::detail::AskDisplayBeforeOpening();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY")) {
