@@ -33,6 +33,22 @@ export async function launch(profile, width = 1280, height = 960) {
   });
 }
 
+// Counts the frames the game shows in window.framesDrawn (and the time of the
+// first in window.firstFrameAt): every picture reaches the canvas through
+// putImageData. Call before the page is opened.
+export async function countFrames(page) {
+  await page.evaluateOnNewDocument(() => {
+    window.framesDrawn = 0;
+    window.firstFrameAt = null;
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+      window.framesDrawn += 1;
+      if (window.firstFrameAt === null) window.firstFrameAt = performance.now();
+      return put.apply(this, args);
+    };
+  });
+}
+
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Brightness figures of the 640 x 480 picture: the mean of the whole, the

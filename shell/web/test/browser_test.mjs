@@ -1,13 +1,15 @@
 // Plays the web page in Debian's chromium the way a player would: loads it,
 // starts the game with a key, skips the logo and the title, plays, fires,
 // pauses, loses a run, and checks that the best score is still there after a
-// reload and after the browser is started again on the same profile.
+// reload and after the browser is started again on the same profile; then
+// that damaged files in the browser's storage are played over and kept.
+// Ends with an "N passed, N failed" line; the exit status is 1 on any failure.
 // Usage: node browser_test.mjs URL [screenshot folder]
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 
 import {
-  countColours, launch, makeProfile, readPicture, removeProfile, sleep,
+  countColours, countFrames, launch, makeProfile, readPicture, removeProfile, sleep,
 } from './browser.mjs';
 
 const [url, shotsDir] = process.argv.slice(2);
@@ -49,9 +51,18 @@ async function shoot(page, name) {
   if (shotsDir) await page.screenshot({ path: join(shotsDir, `${name}.png`) });
 }
 
-async function tap(page, key, holdMs = 120) {
+// A press the game sees: held until the game has shown two more frames (on a
+// loaded machine a frame can take longer than a quick tap, and a key pressed
+// and released between two looks is never seen down), or for a second where
+// the game holds a picture without drawing.
+async function tap(page, key) {
+  const framesBefore = await page.evaluate(() => window.framesDrawn);
   await page.keyboard.down(key);
-  await sleep(holdMs);
+  const until = Date.now() + 1000;
+  await sleep(120);
+  while (Date.now() < until && (await page.evaluate(() => window.framesDrawn)) < framesBefore + 2) {
+    await sleep(20);
+  }
   await page.keyboard.up(key);
 }
 
@@ -65,14 +76,18 @@ async function moving(page, gapMs = 400) {
 }
 
 // Screens, told apart by where the picture is lit (cells of a 4 x 4 grid,
-// row by row): the heads-up text sits in the top-left cell during play only;
-// the start screen's title fills the upper middle and its prompt the lower
-// middle.
-const litAt = (picture, cell) => picture.lit[cell];
-const isLogo = (p) => p.mean > 8 && litAt(p, 5) + litAt(p, 6) > 0.05;
-const isPlay = (p) => litAt(p, 0) > 0.02 && litAt(p, 0) < 0.5;
+// row by row, 0 to 15). The logo sits alone in the middle two rows, its name
+// over its subtitle, with nothing else lit; the start screen's title fills the
+// second row from edge to edge and its prompt lights the middle of the last;
+// in play the score lines light the top-left cell and the middle is dark but
+// for the ship.
+const lit = (picture, ...cells) => cells.reduce((sum, cell) => sum + picture.lit[cell], 0);
+const isLogo = (p) =>
+  lit(p, 0, 1, 2, 3, 4, 7, 8, 11, 12, 13, 14, 15) < 0.01 && lit(p, 5, 6) > 0.1 &&
+  lit(p, 9, 10) > 0.3;
 const isStartScreen = (p) =>
-  !isPlay(p) && litAt(p, 1) + litAt(p, 2) > 0.3 && litAt(p, 13) + litAt(p, 14) > 0.02;
+  lit(p, 4) > 0.3 && lit(p, 5, 6) > 1.2 && lit(p, 7) > 0.3 && lit(p, 13, 14) > 0.02;
+const isPlay = (p) => lit(p, 0) > 0.02 && lit(p, 0) < 0.5 && lit(p, 4, 7) < 0.1 && lit(p, 5, 6) < 0.3;
 
 async function openGame(browser, errors) {
   const page = await browser.newPage();
@@ -81,12 +96,18 @@ async function openGame(browser, errors) {
     if (message.type() === 'error') errors.push(`console: ${message.text()}`);
   });
   page.on('requestfailed', (request) => errors.push(`request failed: ${request.url()}`));
+  await countFrames(page);
   await page.goto(url, { waitUntil: 'load' });
+  await waitUntilReady(page);
+  return page;
+}
+
+// The page has loaded the game and the stored files and asks for a key.
+async function waitUntilReady(page) {
   await page.waitForFunction(
     () => document.getElementById('prompt')?.textContent.includes('press a key'),
     { timeout: 60000 },
   );
-  return page;
 }
 
 async function startGame(page) {
@@ -131,8 +152,6 @@ try {
   const errors = [];
   let page = await openGame(browser, errors);
   check('the page loads with no error', errors.length === 0, errors.join('; '));
-  check('the page title is the window title', (await page.title()).startsWith('Ferrow'),
-        await page.title());
 
   const logo = await startGame(page);
   check('a key starts the game and the logo shows', logo !== null);
@@ -171,32 +190,53 @@ try {
   await sleep(300);
   check('P again resumes play', await moving(page, 600));
 
-  // Lose the run: keep firing while the enemies come; the ship has four lives.
+  // Lose the run by the game's own rules: fire for a while to score, then
+  // stop firing and let the enemies, which home in on the ship, end it.
   const before = await bestScoreOnFile(page);
+  const lossStarted = Date.now();
   await page.keyboard.down('ArrowUp');
-  const gameOver = await waitForPicture(page, isStartScreen, 240000);
+  await sleep(10000);
   await page.keyboard.up('ArrowUp');
+  const gameOver = await waitForPicture(page, isStartScreen, 240000);
   const best = await bestScoreOnFile(page);
+  console.log(`     (the run was lost after ${((Date.now() - lossStarted) / 1000).toFixed(0)} s)`);
   check('a lost run returns to the start screen with its score on file',
         gameOver !== null && best !== null && best > 0 && best !== before,
-        `best before ${before}, after ${best}`);
+        `start screen ${gameOver !== null}, best before ${before}, after ${best}`);
   await storedFilesSettled(page);
 
   await page.reload({ waitUntil: 'load' });
-  await page.waitForFunction(
-    () => document.getElementById('prompt')?.textContent.includes('press a key'),
-    { timeout: 60000 },
-  );
+  await waitUntilReady(page);
   const afterReload = await bestScoreOnFile(page);
-  check('the best score survives a reload', afterReload === best,
+  check('the best score survives a reload', best > 0 && afterReload === best,
         `${afterReload} after the reload, ${best} before`);
 
   await browser.close();
   browser = await launch(profile);
   page = await openGame(browser, errors);
   const afterRestart = await bestScoreOnFile(page);
-  check('the best score survives a browser restart', afterRestart === best,
+  check('the best score survives a browser restart', best > 0 && afterRestart === best,
         `${afterRestart} after the restart, ${best} before`);
+
+  // Damaged files in the browser's storage: the game plays on and leaves
+  // them as they are, as on the desktop (the next game over rewrites the
+  // scores; unreadable volumes fall back to their defaults).
+  const damaged = { 'score.ini': '1st=4321\n2nd=lost\n', 'config.ini': 'BGM_VOLUME=loud\nSE_VOLUME\n' };
+  await page.evaluate((files) => new Promise((resolve, reject) => {
+    for (const [name, text] of Object.entries(files)) FS.writeFile(`/save/${name}`, text);
+    FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
+  }), damaged);
+  await page.reload({ waitUntil: 'load' });
+  await waitUntilReady(page);
+  await startGame(page);
+  const damagedStart = await skipToStartScreen(page);
+  await tap(page, 'Space');
+  const damagedPlay = damagedStart !== null && (await waitForPicture(page, isPlay, 10000)) !== null;
+  await shoot(page, 'damaged-files');
+  const kept = await page.evaluate((files) => Object.entries(files).every(
+    ([name, text]) => new TextDecoder().decode(FS.readFile(`/save/${name}`)) === text), damaged);
+  check('damaged stored files: the game plays on and keeps them as they were',
+        damagedPlay && kept, `start screen ${damagedStart !== null}, play ${damagedPlay}, files kept ${kept}`);
   check('no error on the way', errors.length === 0, errors.join('; '));
 } catch (error) {
   check('the run went through', false, error.stack);

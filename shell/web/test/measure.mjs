@@ -5,7 +5,7 @@ import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
-import { launch, makeProfile, removeProfile, sleep } from './browser.mjs';
+import { countFrames, launch, makeProfile, removeProfile, sleep } from './browser.mjs';
 
 const [url, folder] = process.argv.slice(2);
 
@@ -71,17 +71,7 @@ const browser = await launch(profile);
 try {
   const browserPid = browser.process().pid;
   const page = await browser.newPage();
-  // Every picture the game shows reaches the canvas through putImageData.
-  await page.evaluateOnNewDocument(() => {
-    window.framesDrawn = 0;
-    window.firstFrameAt = null;
-    const put = CanvasRenderingContext2D.prototype.putImageData;
-    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-      window.framesDrawn += 1;
-      if (window.firstFrameAt === null) window.firstFrameAt = performance.now();
-      return put.apply(this, args);
-    };
-  });
+  await countFrames(page);
   const loadStart = Date.now();
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(
