@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs what building the web page needs beyond the desktop build:
-# Debian's emscripten and the headers the libraries' build takes from Debian.
-# With --browser also Debian's chromium, for the browser test.
+# Installs what building and testing the web page needs beyond the desktop
+# build: Debian's emscripten and node, the headers the libraries' build takes
+# from Debian, Debian's chromium, and the browser test's puppeteer-core (from
+# its lock file; it never downloads a browser). Quiet and quick when
+# everything is already there.
 set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
 
-packages=(emscripten libutfcpp-dev dpkg-dev python3)
-[ "${1:-}" = "--browser" ] && packages+=(chromium)
+packages=(emscripten nodejs libutfcpp-dev dpkg-dev python3 chromium)
+# Debian packs npm on its own; other node builds bring their own npm.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -13,13 +17,23 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-  sudo="sudo"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends \
+    "${missing[@]}" >/dev/null
 fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+# The browser test's node modules, as the lock file pins them; again only
+# when the lock file has changed since.
+test_dir="$here/../../shell/web/test"
+installed="$test_dir/node_modules/.installed-from-lock.json"
+if ! cmp -s "$test_dir/package-lock.json" "$installed"; then
+  (cd "$test_dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  cp "$test_dir/package-lock.json" "$installed"
+fi

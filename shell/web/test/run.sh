@@ -5,11 +5,9 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 page="$(cd "${1:-$here/../../../build-web/page}" && pwd)"
 
-[ -x /usr/bin/chromium ] || { echo "browser test: /usr/bin/chromium is missing (scripts/web/setup.sh --browser)"; exit 1; }
-# puppeteer-core never downloads a browser; the lock file pins what it needs.
-if [ ! -d "$here/node_modules/puppeteer-core" ]; then
-  (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
-fi
+# scripts/web/setup.sh installs chromium and the test's node modules.
+[ -x /usr/bin/chromium ] || { echo "browser test: /usr/bin/chromium is missing (run scripts/web/setup.sh)"; exit 1; }
+[ -d "$here/node_modules/puppeteer-core" ] || { echo "browser test: puppeteer-core is missing (run scripts/web/setup.sh)"; exit 1; }
 
 port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$page" >/dev/null 2>&1 &
