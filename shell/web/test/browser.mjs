@@ -51,6 +51,21 @@ export async function countFrames(page) {
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// A press the game sees: held until the game has shown two more frames (on a
+// loaded machine a frame can take longer than a quick tap, and a key pressed
+// and released between two looks is never seen down), or for a second where
+// the game holds a picture without drawing.
+export async function tap(page, key) {
+  const framesBefore = await page.evaluate(() => window.framesDrawn);
+  await page.keyboard.down(key);
+  const until = Date.now() + 1000;
+  await sleep(120);
+  while (Date.now() < until && (await page.evaluate(() => window.framesDrawn)) < framesBefore + 2) {
+    await sleep(20);
+  }
+  await page.keyboard.up(key);
+}
+
 // Brightness figures of the 640 x 480 picture: the mean of the whole, the
 // share of lit pixels in each of a 4 x 4 grid of cells, and a checksum that
 // changes with any pixel.

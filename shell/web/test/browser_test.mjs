@@ -9,7 +9,7 @@ import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 
 import {
-  countColours, countFrames, launch, makeProfile, readPicture, removeProfile, sleep,
+  countColours, countFrames, launch, makeProfile, readPicture, removeProfile, sleep, tap,
 } from './browser.mjs';
 
 const [url, shotsDir] = process.argv.slice(2);
@@ -49,21 +49,6 @@ const countShotPixels = (page) =>
 
 async function shoot(page, name) {
   if (shotsDir) await page.screenshot({ path: join(shotsDir, `${name}.png`) });
-}
-
-// A press the game sees: held until the game has shown two more frames (on a
-// loaded machine a frame can take longer than a quick tap, and a key pressed
-// and released between two looks is never seen down), or for a second where
-// the game holds a picture without drawing.
-async function tap(page, key) {
-  const framesBefore = await page.evaluate(() => window.framesDrawn);
-  await page.keyboard.down(key);
-  const until = Date.now() + 1000;
-  await sleep(120);
-  while (Date.now() < until && (await page.evaluate(() => window.framesDrawn)) < framesBefore + 2) {
-    await sleep(20);
-  }
-  await page.keyboard.up(key);
 }
 
 // Whether two pictures taken some frames apart differ (the stars move in

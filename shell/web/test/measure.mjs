@@ -5,7 +5,7 @@ import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
-import { countFrames, launch, makeProfile, removeProfile, sleep } from './browser.mjs';
+import { countFrames, launch, makeProfile, removeProfile, sleep, tap } from './browser.mjs';
 
 const [url, folder] = process.argv.slice(2);
 
@@ -80,7 +80,7 @@ try {
   );
   const ready = Date.now() - loadStart;
   const pressedAt = await page.evaluate(() => performance.now());
-  await page.keyboard.press('Enter');
+  await tap(page, 'Enter');
   await page.waitForFunction(() => window.firstFrameAt !== null, { timeout: 30000 });
   const firstFrame = (await page.evaluate(() => window.firstFrameAt)) - pressedAt;
   console.log(`page ready to start ${ready} ms after loading began; first frame ${firstFrame.toFixed(0)} ms after the key`);
@@ -88,7 +88,7 @@ try {
   const logo = await framesOver(page, browserPid, 2);
   console.log(`logo: ${logo.fps.toFixed(1)} frames/s, browser CPU ${logo.cpu.toFixed(2)} of a core`);
   for (let i = 0; i < 6; ++i) {
-    await page.keyboard.press('Space');
+    await tap(page, 'Space');
     await sleep(700);
   }
   await sleep(2000);
