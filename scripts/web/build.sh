@@ -14,7 +14,12 @@ export NODE_PATH=/usr/share/nodejs
 [ -x /usr/bin/python3 ] && export EMSDK_PYTHON=/usr/bin/python3
 
 bash scripts/web/setup.sh
-prefix="$(bash scripts/web/build-libs.sh | tail -n1)"
+# The libraries' build adds and removes a deb-src entry to learn the source
+# packages' versions, and keeps its result in a folder of the system's.
+as_root=()
+[ "$(id -u)" -ne 0 ] && as_root=(sudo env "NODE_PATH=$NODE_PATH" "EMSDK_PYTHON=${EMSDK_PYTHON:-}" \
+  "JOBS=$jobs" "FERROW_WEB_CACHE=${FERROW_WEB_CACHE:-/var/cache/ferrow-web}")
+prefix="$("${as_root[@]}" bash scripts/web/build-libs.sh | tail -n1)"
 
 # The images, models, sounds and music come from the desktop build's generator.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
