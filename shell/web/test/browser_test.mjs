@@ -1,5 +1,6 @@
 // Plays the web page in Debian's chromium the way a player would: loads it,
-// starts the game with a key, skips the logo and the title, plays, fires,
+// starts the game with a key, skips the logo and the title, plays, fires
+// (keys and a pad),
 // pauses, loses a run, and checks that the best score is still there after a
 // reload and after the browser is started again on the same profile; then
 // that damaged files in the browser's storage are played over and kept.
@@ -44,8 +45,44 @@ async function waitForPicture(page, predicate, timeoutMs) {
   return null;
 }
 
-const countShotPixels = (page) =>
-  countColours(page, 0, 0, 640, 480, (r, g, b) => r > 200 && g > 140 && b < 150 && r - b > 100);
+// Shots are hot yellow streaks (the ship is cyan, the enemies grey): their
+// pixels in the column above or below the middle of the picture, where the
+// ship starts.
+async function countShotPixels(page, half) {
+  const [width, height] = await page.evaluate(() => [canvas.width, canvas.height]);
+  const top = half === 'lower' ? height / 2 : 0;
+  const bottom = half === 'upper' ? height / 2 : height;
+  return countColours(page, Math.round(width * 0.45), top, Math.round(width * 0.55), bottom,
+                      (r, g, b) => r > 200 && g > 140 && b < 150 && r - b > 100);
+}
+
+// A pad as the browser's gamepad support shows one (the standard layout); a
+// real pad cannot be plugged into CI. Its buttons are set from the test.
+function fakePad() {
+  const pad = {
+    id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+    timestamp: 1, axes: [0, 0, 0, 0],
+    buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
+  };
+  navigator.getGamepads = () => [pad, null, null, null];
+  window.testPad = pad;
+}
+
+async function plugInPad(page) {
+  await page.evaluate(() => {
+    const event = new Event('gamepadconnected');
+    event.gamepad = window.testPad;
+    window.dispatchEvent(event);
+  });
+}
+
+async function setPadButton(page, button, down) {
+  await page.evaluate((button, down) => {
+    const pad = window.testPad;
+    pad.buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 };
+    pad.timestamp += 1;
+  }, button, down);
+}
 
 async function shoot(page, name) {
   if (shotsDir) await page.screenshot({ path: join(shotsDir, `${name}.png`) });
@@ -82,6 +119,7 @@ async function openGame(browser, errors) {
   });
   page.on('requestfailed', (request) => errors.push(`request failed: ${request.url()}`));
   await countFrames(page);
+  await page.evaluateOnNewDocument(fakePad);
   await page.goto(url, { waitUntil: 'load' });
   await waitUntilReady(page);
   return page;
@@ -155,16 +193,26 @@ try {
   await sleep(500);
   await shoot(page, 'play');
 
-  // Shots: hot yellow streaks while the arrow is held (the ship is cyan, the
-  // enemies grey).
-  const quiet = await countShotPixels(page);
+  // Shots while the up arrow is held: above the ship, which starts in the middle.
+  const quiet = await countShotPixels(page, 'upper');
   await page.keyboard.down('ArrowUp');
   await sleep(700);
-  const firing = await countShotPixels(page);
+  const firing = await countShotPixels(page, 'upper');
   await shoot(page, 'firing');
   await page.keyboard.up('ArrowUp');
   check('shots appear while an arrow key is held', firing > quiet + 20,
-        `shot-coloured pixels ${quiet} before, ${firing} while firing`);
+        `shot-coloured pixels above the ship ${quiet} before, ${firing} while firing`);
+
+  // The pad's bottom face button fires downward, as on the desktop.
+  await plugInPad(page);
+  await sleep(1000);
+  const padQuiet = await countShotPixels(page, 'lower');
+  await setPadButton(page, 0, true);
+  await sleep(700);
+  const padFiring = await countShotPixels(page, 'lower');
+  await setPadButton(page, 0, false);
+  check('a pad\'s bottom face button fires downward', padFiring > padQuiet + 20,
+        `shot-coloured pixels below the ship ${padQuiet} before, ${padFiring} while held`);
 
   await tap(page, 'p');
   await sleep(300);
