@@ -21,14 +21,22 @@ void DrawStars() {
 
 }  // namespace
 
-void InitStarfield(StarLayers& stars) {
-  for (int layer = 0; layer < StarLayerCount; ++layer) {
-    stars.offsets[layer] = 0.0;
-    stars.images[layer] = MakeScreen(ScreenWidth, ScreenHeight, TRUE);
-    SetDrawScreen(stars.images[layer]);
-    DrawStars();
-  }
+bool MakeNextStarLayer(StarLayers& stars) {
+  const int layer = stars.layersMade;
+  if (layer < 0 || layer >= StarLayerCount) return false;
+  stars.offsets[layer] = 0.0;
+  stars.images[layer] = MakeScreen(ScreenWidth, ScreenHeight, TRUE);
+  SetDrawScreen(stars.images[layer]);
+  DrawStars();
   SetDrawScreen(DX_SCREEN_BACK);
+  stars.layersMade = layer + 1;
+  return true;
+}
+
+void InitStarfield(StarLayers& stars) {
+  stars.layersMade = 0;
+  while (MakeNextStarLayer(stars)) {
+  }
 }
 
 void StepStarfield(StarLayers& stars) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "kit/kit.h"
 
@@ -50,6 +52,14 @@ struct StartOptions {
   bool silent = false;    // no sound device, even when one exists
 };
 void SetStartOptions(const StartOptions& options);
+
+// Reads and decodes these asset files (images, models with their textures,
+// sounds) on a thread of their own, in this order, so that the LoadGraph,
+// LoadDivGraph, MV1LoadModel and LoadSoundMem calls that later ask for them
+// find them ready; such a call waits for a file the thread has not finished.
+// Every load gives what it would have given without this, failures included.
+// Call it on a started kit; what no load has taken is dropped by DxLib_End.
+void PreloadAssets(const std::vector<std::string>& paths);
 
 // The player's choice of whole-number enlargement only (sharp nearest
 // neighbour, black borders) over filling the window. Off by default.

@@ -8,6 +8,7 @@
 #include "kit/input/input_internal.h"
 #include "kit/kit.h"
 #include "kit/kit_control.h"
+#include "kit/preload_internal.h"
 #include "kit/sound/sound_internal.h"
 #include "kit/window/window_internal.h"
 
@@ -58,6 +59,7 @@ int DxLib_Init() {
 
 int DxLib_End() {
   if (!program.started) return -1;
+  kit::detail::StopPreloading();
   kit::detail::StopInput();
   kit::detail::StopSound();
   kit::detail::StopDrawing3d();

@@ -11,6 +11,7 @@
 #include "enemies/enemy_drawing.h"
 #include "enemies/wave_script.h"
 #include "kit/kit.h"
+#include "kit/kit_control.h"
 #include "player/ship.h"
 #include "player/shots.h"
 #include "rules/collisions.h"
@@ -57,9 +58,8 @@ void RestartAfterLostRun(GameInstances& game) {
   score = 0;
 }
 
-}  // namespace
-
-void PrepareGame(GameInstances& game) {
+// PrepareGame but for the star layers, which nothing before the start screen shows.
+void PrepareAllButStars(GameInstances& game) {
   LoadResources();
   SetupAudio();
   PrepareControls(game.controls);
@@ -67,15 +67,28 @@ void PrepareGame(GameInstances& game) {
   playerShip = &game.ship;
   StartNewLevelOne(game.progress);
   gameProgress = &game.progress;
-  InitStarfield(game.stars);
   game.highScores.Load();
+}
+
+}  // namespace
+
+void PrepareGame(GameInstances& game) {
+  PrepareAllButStars(game);
+  InitStarfield(game.stars);
 }
 
 void StartGame(GameInstances& game) {
   SetDrawScreen(DX_SCREEN_BACK);
+  // Decoded while the logo shows, so that the title follows it at once.
+  kit::PreloadAssets(StartupAssetFiles);
   ShowLogo();
-  PrepareGame(game);
-  ShowTitle();
+  PrepareAllButStars(game);
+  // A star layer costs a few milliseconds, mostly fresh memory: one is made
+  // after each of the title's first frames, and any left before the start screen.
+  game.stars.layersMade = 0;
+  ShowTitle([&game] { MakeNextStarLayer(game.stars); });
+  while (MakeNextStarLayer(game.stars)) {
+  }
   ShowStartScreen(game.stars);
 }
 

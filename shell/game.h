@@ -20,7 +20,8 @@ struct GameInstances {
 };
 
 // Everything between a started kit and the first frame of play: the logo,
-// PrepareGame, the title and the start screen.
+// PrepareGame (its star layers made between the title's first frames), the title
+// and the start screen. The files loaded after the logo are decoded during it.
 void StartGame(GameInstances& game);
 // The part of start-up that readies play without showing a screen: images,
 // models, audio, the key bindings, the ship, the progress record, the stars and

@@ -24,7 +24,7 @@ void ReleaseTitle(const TitleAssets& assets) {
 
 enum class TitleEnd { Finished, Skipped, Closing };
 
-TitleEnd RunCrawl(const TitleAssets& assets) {
+TitleEnd RunCrawl(const TitleAssets& assets, const std::function<void()>& betweenFrames) {
   const double c = std::cos(CrawlTilt);
   const float tiltF = static_cast<float>(CrawlTilt);
   const float s1 = static_cast<float>(std::sin(static_cast<double>(tiltF)));
@@ -46,13 +46,14 @@ TitleEnd RunCrawl(const TitleAssets& assets) {
     ScreenFlip();
     if (ShouldSkip(skipArmed)) return TitleEnd::Skipped;
     if (ProcessMessage() == -1) return TitleEnd::Closing;
+    if (betweenFrames) betweenFrames();
   }
   return TitleEnd::Finished;
 }
 
 }  // namespace
 
-void ShowTitle() {
+void ShowTitle(const std::function<void()>& betweenFrames) {
   TitleAssets assets{};
   assets.billboard = LoadGraph("img\\title_sw.png", FALSE);
   assets.crawl = MV1LoadModel("model\\story.mqo");
@@ -62,6 +63,6 @@ void ShowTitle() {
   SetFogColor(0, 0, 0);
 
   // A closing window ends the screen at once, leaving the rest to shutdown.
-  if (RunCrawl(assets) == TitleEnd::Closing) return;
+  if (RunCrawl(assets, betweenFrames) == TitleEnd::Closing) return;
   ReleaseTitle(assets);
 }

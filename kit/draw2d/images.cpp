@@ -1,11 +1,14 @@
 // Image handles: loaded pictures, cut sheets and off-screen screens.
 #include <SDL2/SDL_image.h>
 
+#include <any>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "kit/core/core_internal.h"
 #include "kit/draw2d/draw2d_internal.h"
+#include "kit/preload_internal.h"
 
 namespace {
 
@@ -41,14 +44,27 @@ int AddImage(const kit::detail::Image& image) {
   return handle;
 }
 
-// The picture of a file as ARGB8888, or null when it is missing or undecodable.
-SDL_Surface* LoadPixels(const char* path) {
-  if (path == nullptr || kit::detail::Renderer() == nullptr) return nullptr;
-  SDL_Surface* loaded = IMG_Load(kit::detail::PortablePath(path).c_str());
+// A decoded picture, freed with its last owner.
+using SurfaceOwner = std::shared_ptr<SDL_Surface>;
+
+SurfaceOwner DecodePixels(const std::string& portablePath) {
+  SDL_Surface* loaded = IMG_Load(portablePath.c_str());
   if (loaded == nullptr) return nullptr;
   SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(loaded);
-  return converted;
+  if (converted == nullptr) return nullptr;
+  return SurfaceOwner(converted, SDL_FreeSurface);
+}
+
+// The picture of a file as ARGB8888, or null when it is missing or undecodable:
+// as the loading thread decoded it ahead, or decoded here and now.
+SurfaceOwner LoadPixels(const char* path) {
+  if (path == nullptr) return nullptr;
+  const std::string portable = kit::detail::PortablePath(path);
+  const std::any ahead = kit::detail::TakePreloaded(portable);
+  if (kit::detail::Renderer() == nullptr) return nullptr;
+  if (const auto* pixels = std::any_cast<SurfaceOwner>(&ahead)) return *pixels;
+  return DecodePixels(portable);
 }
 
 int AddLoadedImage(SDL_Surface* pixels, const SDL_Rect* part) {
@@ -89,6 +105,8 @@ SDL_Texture* TransformedCopy(const kit::detail::Image& image, PixelTransform tra
 }  // namespace
 
 namespace kit::detail {
+
+std::any DecodeImageAhead(const std::string& portablePath) { return DecodePixels(portablePath); }
 
 Image* FindImage(int handle) {
   const auto found = images.find(handle);
@@ -225,11 +243,9 @@ int MakeScreen(int width, int height, int useAlpha) {
 }
 
 int LoadGraph(const char* path, int) {
-  SDL_Surface* pixels = LoadPixels(path);
+  const SurfaceOwner pixels = LoadPixels(path);
   if (pixels == nullptr) return -1;
-  const int handle = AddLoadedImage(pixels, nullptr);
-  SDL_FreeSurface(pixels);
-  return handle;
+  return AddLoadedImage(pixels.get(), nullptr);
 }
 
 int LoadDivGraph(const char* path, int allNum, int xNum, int yNum, int xSize, int ySize,
@@ -237,19 +253,15 @@ int LoadDivGraph(const char* path, int allNum, int xNum, int yNum, int xSize, in
   if (handles == nullptr || allNum <= 0) return -1;
   for (int i = 0; i < allNum; ++i) handles[i] = -1;
   if (xNum <= 0 || yNum <= 0 || xSize <= 0 || ySize <= 0 || allNum > xNum * yNum) return -1;
-  SDL_Surface* sheet = LoadPixels(path);
+  const SurfaceOwner sheet = LoadPixels(path);
   if (sheet == nullptr) return -1;
-  if (sheet->w < xNum * xSize || sheet->h < yNum * ySize) {
-    SDL_FreeSurface(sheet);
-    return -1;
-  }
+  if (sheet->w < xNum * xSize || sheet->h < yNum * ySize) return -1;
   bool complete = true;
   for (int i = 0; i < allNum && complete; ++i) {
     const SDL_Rect cell{(i % xNum) * xSize, (i / xNum) * ySize, xSize, ySize};
-    handles[i] = AddLoadedImage(sheet, &cell);
+    handles[i] = AddLoadedImage(sheet.get(), &cell);
     complete = handles[i] != -1;
   }
-  SDL_FreeSurface(sheet);
   if (complete) return 0;
   for (int i = 0; i < allNum; ++i) {
     DeleteGraph(handles[i]);

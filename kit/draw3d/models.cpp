@@ -1,9 +1,11 @@
 // The model handle table and the MV1 operations.
+#include <any>
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "kit/core/core_internal.h"
 #include "kit/draw2d/draw2d_internal.h"
@@ -11,6 +13,7 @@
 #include "kit/draw3d/model_mqo.h"
 #include "kit/draw3d/model_x.h"
 #include "kit/draw3d/render3d.h"
+#include "kit/preload_internal.h"
 
 namespace kit::detail {
 namespace {
@@ -42,19 +45,34 @@ bool IsFinite(const VECTOR& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-std::optional<ModelMesh> LoadMesh(const std::string& path) {
+// A parsed model, or none when the file is missing or not a model.
+using ParsedMesh = std::shared_ptr<std::optional<ModelMesh>>;
+
+std::optional<ModelMesh> ReadMesh(const std::string& path) {
   std::string contents;
   if (!ReadWholeFile(path, kMaxModelFileBytes, contents)) return std::nullopt;
   if (contents.compare(0, 4, "xof ") == 0) return LoadXModel(path);
   return ParseMqoText(contents);
 }
 
+// As the loading thread parsed it ahead, or parsed here and now.
+std::optional<ModelMesh> LoadMesh(const std::string& path) {
+  const std::any ahead = TakePreloaded(path);
+  if (const auto* parsed = std::any_cast<ParsedMesh>(&ahead)) return std::move(**parsed);
+  return ReadMesh(path);
+}
+
+// The file of a material's texture, or "" for a material without one.
+std::string TexturePath(const ModelMaterial& material, const std::string& folder) {
+  if (material.texturePath.empty()) return {};
+  const std::string texture = PortablePath(material.texturePath);
+  return texture.front() == '/' ? texture : folder + texture;
+}
+
 void LoadTextures(ModelMesh& mesh, const std::string& folder) {
   for (ModelMaterial& material : mesh.materials) {
-    if (material.texturePath.empty()) continue;
-    const std::string texture = PortablePath(material.texturePath);
-    const std::string path = texture.front() == '/' ? texture : folder + texture;
-    material.texture = LoadGraph(path.c_str());
+    const std::string path = TexturePath(material, folder);
+    if (!path.empty()) material.texture = LoadGraph(path.c_str());
   }
 }
 
@@ -65,6 +83,17 @@ int AddModel(std::shared_ptr<const ModelMesh> mesh) {
 }
 
 }  // namespace
+
+std::any DecodeModelAhead(const std::string& portablePath, std::vector<std::string>& texturePaths) {
+  auto parsed = std::make_shared<std::optional<ModelMesh>>(ReadMesh(portablePath));
+  if (*parsed) {
+    for (const ModelMaterial& material : (*parsed)->materials) {
+      const std::string path = TexturePath(material, FolderOfPath(portablePath));
+      if (!path.empty()) texturePaths.push_back(path);
+    }
+  }
+  return parsed;
+}
 
 void StartDrawing3d() { ResetCamera(); }
 

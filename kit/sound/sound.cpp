@@ -5,6 +5,7 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <any>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "kit/core/core_internal.h"
 #include "kit/kit.h"
 #include "kit/kit_control.h"
+#include "kit/preload_internal.h"
 #include "kit/sound/sound_formats.h"
 #include "kit/sound/sound_internal.h"
 #include "kit/sound/sound_mp3.h"
@@ -215,7 +217,29 @@ Mix_Chunk* DecodeSound(const std::vector<unsigned char>& bytes) {
   return chunk;
 }
 
+struct ChunkFree {
+  void operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+};
+
+// A sound file as the loading thread read it ahead: its bytes and, for a WAV,
+// its samples decoded for the mixer (null when they would not decode).
+struct SoundAhead {
+  std::vector<unsigned char> bytes;
+  bool decoded = false;
+  std::unique_ptr<Mix_Chunk, ChunkFree> chunk;
+};
+
 }  // namespace
+
+std::any ReadSoundAhead(const std::string& portablePath) {
+  auto ahead = std::make_shared<SoundAhead>();
+  ahead->bytes = ReadWholeFile(portablePath);
+  if (soundSystem.mixerOpen && LooksLikeWave(ahead->bytes.data(), ahead->bytes.size())) {
+    ahead->chunk.reset(DecodeSound(ahead->bytes));
+    ahead->decoded = true;
+  }
+  return ahead;
+}
 
 void StartSound(bool silent) {
   if (soundSystem.mixerOpen) StopSound();
@@ -279,7 +303,17 @@ using kit::detail::soundSystem;
 
 int LoadSoundMem(const char* path, int bufferNum, int /*unionHandle*/) {
   if (!soundSystem.mixerOpen || path == nullptr) return -1;
-  std::vector<unsigned char> bytes = kit::detail::ReadWholeFile(kit::detail::PortablePath(path));
+  const std::string portable = kit::detail::PortablePath(path);
+  // Read and, for a WAV, decoded ahead by the loading thread, or here and now.
+  std::vector<unsigned char> bytes;
+  std::shared_ptr<kit::detail::SoundAhead> ahead;
+  if (const std::any made = kit::detail::TakePreloaded(portable);
+      const auto* taken = std::any_cast<std::shared_ptr<kit::detail::SoundAhead>>(&made)) {
+    ahead = *taken;
+    bytes = std::move(ahead->bytes);
+  } else {
+    bytes = kit::detail::ReadWholeFile(portable);
+  }
   if (bytes.empty()) return -1;
   int bufferCount = std::clamp(bufferNum, 1, kit::detail::MaxPlayBuffers);
   if (!kit::detail::ReserveChannels(bufferCount)) return -1;
@@ -295,7 +329,10 @@ int LoadSoundMem(const char* path, int bufferNum, int /*unionHandle*/) {
     sound.streams.resize(static_cast<size_t>(bufferCount));
     sound.chunk = kit::detail::Silence();
   }
-  if (sound.chunk == nullptr) sound.chunk = kit::detail::DecodeSound(*shared);
+  if (sound.chunk == nullptr) {
+    sound.chunk =
+        ahead && ahead->decoded ? ahead->chunk.release() : kit::detail::DecodeSound(*shared);
+  }
   if (sound.chunk == nullptr) return -1;
 
   sound.firstChannel = soundSystem.channelsInUse;
