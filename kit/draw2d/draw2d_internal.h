@@ -84,6 +84,10 @@ SDL_Surface* ReadTexturePixels(SDL_Texture* texture, int width, int height);
 SDL_Texture* TextureToDraw(Image& image, bool useTransparency);
 // Drops what was derived from a screen's pixels when they may have changed.
 void ForgetCopiesIfChanged(Image& image);
+// Whether LoadGraph turns a picture decoded as RGBA bytes into ARGB8888 where
+// it lies (the default) rather than through SDL's conversion; for tests
+// comparing both.
+void ConvertLoadedPicturesInPlace(bool inPlace);
 // The texture of an image handle, or null for an invalid handle.
 SDL_Texture* ImageTexture(int handle);
 // The image with its colours inverted (alpha kept), made once on first use.

@@ -2,6 +2,7 @@
 #include <SDL2/SDL_image.h>
 
 #include <any>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 namespace {
 
 std::map<int, kit::detail::Image> images;
+std::atomic<bool> swapInPlace = true;
 int nextHandle = 1;
 int drawScreen = DX_SCREEN_BACK;
 
@@ -47,9 +49,37 @@ int AddImage(const kit::detail::Image& image) {
 // A decoded picture, freed with its last owner.
 using SurfaceOwner = std::shared_ptr<SDL_Surface>;
 
+// A picture decoded as RGBA bytes (most PNGs) turned into ARGB8888 where it
+// lies, by swapping red and blue, which is all a conversion would do to it but
+// for the second copy of the pixels that it makes.
+SurfaceOwner SwapToArgb(SDL_Surface* loaded) {
+  SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormatFrom(loaded->pixels, loaded->w, loaded->h, 32,
+                                                         loaded->pitch, SDL_PIXELFORMAT_ARGB8888);
+  if (argb == nullptr) {
+    SDL_FreeSurface(loaded);
+    return nullptr;
+  }
+  for (int y = 0; y < loaded->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(loaded->pixels) + y * loaded->pitch);
+    for (int x = 0; x < loaded->w; ++x) {
+      const Uint32 abgr = row[x];
+      row[x] = (abgr & 0xFF00FF00u) | ((abgr & 0xFFu) << 16u) | ((abgr >> 16u) & 0xFFu);
+    }
+  }
+  // The decoded surface keeps owning the pixels that argb shows.
+  return SurfaceOwner(argb, [loaded](SDL_Surface* shown) {
+    SDL_FreeSurface(shown);
+    SDL_FreeSurface(loaded);
+  });
+}
+
 SurfaceOwner DecodePixels(const std::string& portablePath) {
   SDL_Surface* loaded = IMG_Load(portablePath.c_str());
   if (loaded == nullptr) return nullptr;
+  if (swapInPlace && loaded->format->format == SDL_PIXELFORMAT_ABGR8888 && !SDL_MUSTLOCK(loaded) &&
+      !SDL_HasColorKey(loaded)) {
+    return SwapToArgb(loaded);
+  }
   SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(loaded);
   if (converted == nullptr) return nullptr;
@@ -107,6 +137,8 @@ SDL_Texture* TransformedCopy(const kit::detail::Image& image, PixelTransform tra
 namespace kit::detail {
 
 std::any DecodeImageAhead(const std::string& portablePath) { return DecodePixels(portablePath); }
+
+void ConvertLoadedPicturesInPlace(bool inPlace) { swapInPlace = inPlace; }
 
 Image* FindImage(int handle) {
   const auto found = images.find(handle);
