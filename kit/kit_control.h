@@ -58,7 +58,10 @@ void SetStartOptions(const StartOptions& options);
 // LoadDivGraph, MV1LoadModel and LoadSoundMem calls that later ask for them
 // find them ready; such a call waits for a file the thread has not finished.
 // Every load gives what it would have given without this, failures included.
-// Call it on a started kit; what no load has taken is dropped by DxLib_End.
+// It may be called before DxLib_Init, to decode while the kit starts, but a WAV
+// is decoded ahead only when listed on a started kit (with the mixer open);
+// before, only its file is read. DxLib_End stops the thread and drops what no
+// load has taken.
 void PreloadAssets(const std::vector<std::string>& paths);
 
 // The player's choice of whole-number enlargement only (sharp nearest

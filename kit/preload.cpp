@@ -18,6 +18,8 @@ namespace {
 
 struct PreloadEntry {
   std::string path;
+  // The mixer was open when the file was listed: a WAV can be decoded ahead.
+  bool mixerOpen = false;
   bool started = false;
   bool done = false;
   std::any made;
@@ -53,14 +55,16 @@ std::string LowerExtension(const std::string& path) {
   return extension;
 }
 
-std::any MakeAhead(const std::string& path, std::vector<std::string>& texturePaths) {
+std::any MakeAhead(const PreloadEntry& entry, std::vector<std::string>& texturePaths) {
+  const std::string& path = entry.path;
   const std::string extension = LowerExtension(path);
   if (extension == "png" || extension == "bmp" || extension == "jpg" || extension == "jpeg") {
     return kit::detail::DecodeImageAhead(path);
   }
   if (extension == "mqo" || extension == "x")
     return kit::detail::DecodeModelAhead(path, texturePaths);
-  if (extension == "wav" || extension == "mp3") return kit::detail::ReadSoundAhead(path);
+  if (extension == "wav" || extension == "mp3")
+    return kit::detail::ReadSoundAhead(path, entry.mixerOpen);
   return {};
 }
 
@@ -76,16 +80,17 @@ void Work() {
                                    [](const PreloadEntry& entry) { return !entry.started; });
     if (next == preloader.entries.end()) break;
     next->started = true;
-    const std::string path = next->path;
+    const PreloadEntry listed{next->path, next->mixerOpen, true, false, {}};
     lock.unlock();
     std::vector<std::string> texturePaths;
-    std::any made = MakeAhead(path, texturePaths);
+    std::any made = MakeAhead(listed, texturePaths);
     lock.lock();
     // A loader erases an entry only once it is done, so next is still there.
     next->made = std::move(made);
     next->done = true;
     for (const std::string& texture : texturePaths) {
-      if (!Listed(texture)) preloader.entries.push_back(PreloadEntry{texture, false, false, {}});
+      if (!Listed(texture))
+        preloader.entries.push_back(PreloadEntry{texture, false, false, false, {}});
     }
     preloader.finishedOne.notify_all();
   }
@@ -98,12 +103,16 @@ void Work() {
 namespace kit {
 
 void PreloadAssets(const std::vector<std::string>& paths) {
+  const bool mixerOpen = detail::MixerOpenForDecoding();
   std::unique_lock lock(preloader.mutex);
   for (const std::string& path : paths) {
     const std::string portable = detail::PortablePath(path);
-    if (!Listed(portable)) preloader.entries.push_back(PreloadEntry{portable, false, false, {}});
+    if (!Listed(portable)) {
+      preloader.entries.push_back(PreloadEntry{portable, mixerOpen, false, false, {}});
+    }
   }
   if (preloader.running || preloader.stopping) return;
+  detail::PrepareImageDecoding();
   // A worker that ran out of files has ended, or is about to: wait for it.
   if (preloader.worker.joinable()) {
     lock.unlock();

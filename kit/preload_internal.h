@@ -22,12 +22,19 @@ void StopPreloading();
 // Run on the loading thread: they read and decode only, touching neither the
 // renderer nor the window nor a mixer channel.
 
+// Readies the picture decoders for the loading thread; called on the thread
+// that starts it, before it starts (images.cpp).
+void PrepareImageDecoding();
 // The picture as LoadGraph decodes it (images.cpp).
 std::any DecodeImageAhead(const std::string& portablePath);
 // The parsed model as MV1LoadModel reads it, and the files of its textures
 // (models.cpp).
 std::any DecodeModelAhead(const std::string& portablePath, std::vector<std::string>& texturePaths);
-// The file of a sound, and a WAV's samples decoded for the mixer (sound.cpp).
-std::any ReadSoundAhead(const std::string& portablePath);
+// Whether the mixer is open, so that a WAV listed now can be decoded ahead;
+// asked on the thread that lists the file (sound.cpp).
+bool MixerOpenForDecoding();
+// The file of a sound and, when decodeWave, a WAV's samples decoded for the
+// mixer (sound.cpp).
+std::any ReadSoundAhead(const std::string& portablePath, bool decodeWave);
 
 }  // namespace kit::detail

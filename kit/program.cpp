@@ -58,8 +58,9 @@ int DxLib_Init() {
 }
 
 int DxLib_End() {
-  if (!program.started) return -1;
+  // Files may be loading ahead for a kit that never started.
   kit::detail::StopPreloading();
+  if (!program.started) return -1;
   kit::detail::StopInput();
   kit::detail::StopSound();
   kit::detail::StopDrawing3d();

@@ -79,8 +79,9 @@ void PrepareGame(GameInstances& game) {
 
 void StartGame(GameInstances& game) {
   SetDrawScreen(DX_SCREEN_BACK);
-  // Decoded while the logo shows, so that the title follows it at once.
-  kit::PreloadAssets(StartupAssetFiles);
+  // Decoded while the logo shows, so that the title follows it at once; WAVs
+  // need the open mixer to be decoded ahead.
+  kit::PreloadAssets(StartupSoundFiles);
   ShowLogo();
   PrepareAllButStars(game);
   // A star layer costs a few milliseconds, mostly fresh memory: one is made
@@ -129,7 +130,13 @@ void UnpublishGame() {
 int RunGame(const std::function<void()>& afterLoop) {
   ChangeWindowMode(TRUE);
   SetMainWindowText("Ferrow ver 1.00");
-  if (DxLib_Init() == -1) return -1;
+  // Decoded while the kit starts and the logo shows, so that the title follows
+  // the logo at once.
+  kit::PreloadAssets(StartupPictureFiles);
+  if (DxLib_Init() == -1) {
+    DxLib_End();
+    return -1;
+  }
 
   GameInstances game;
   StartGame(game);

@@ -12,7 +12,8 @@ extern int32_t pauseImage;
 
 void LoadResources();
 
-// Every file that start-up loads after the logo, in the order it loads them:
-// the images and models of LoadResources, the sounds and music of SetupAudio
-// and the title's own.
-extern const std::vector<std::string> StartupAssetFiles;
+// The files that start-up loads after the logo, in the order it loads them:
+// the images and models of LoadResources and of the title, and the sounds and
+// music of SetupAudio.
+extern const std::vector<std::string> StartupPictureFiles;
+extern const std::vector<std::string> StartupSoundFiles;

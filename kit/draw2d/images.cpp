@@ -136,6 +136,10 @@ SDL_Texture* TransformedCopy(const kit::detail::Image& image, PixelTransform tra
 
 namespace kit::detail {
 
+// The PNG decoder made ready once here, not first by the loading thread's
+// IMG_Load, which would do it unguarded against the kit's own start-up.
+void PrepareImageDecoding() { IMG_Init(IMG_INIT_PNG); }
+
 std::any DecodeImageAhead(const std::string& portablePath) { return DecodePixels(portablePath); }
 
 void ConvertLoadedPicturesInPlace(bool inPlace) { swapInPlace = inPlace; }

@@ -231,10 +231,12 @@ struct SoundAhead {
 
 }  // namespace
 
-std::any ReadSoundAhead(const std::string& portablePath) {
+bool MixerOpenForDecoding() { return soundSystem.mixerOpen; }
+
+std::any ReadSoundAhead(const std::string& portablePath, bool decodeWave) {
   auto ahead = std::make_shared<SoundAhead>();
   ahead->bytes = ReadWholeFile(portablePath);
-  if (soundSystem.mixerOpen && LooksLikeWave(ahead->bytes.data(), ahead->bytes.size())) {
+  if (decodeWave && LooksLikeWave(ahead->bytes.data(), ahead->bytes.size())) {
     ahead->chunk.reset(DecodeSound(ahead->bytes));
     ahead->decoded = true;
   }
