@@ -93,6 +93,36 @@ TEST_F(StarfieldTest, SameSeedSameSkyOtherSeedOtherSky) {
   EXPECT_NE(sky(100), first);
 }
 
+// Made a layer at a time between frames, as start-up does, the sky is the one
+// InitStarfield makes, and each frame in between still draws to the back buffer.
+TEST_F(StarfieldTest, LayersMadeOneAtATimeBetweenFramesGiveTheSameSky) {
+  SRand(99);
+  StarLayers whole{};
+  InitStarfield(whole);
+  std::vector<Dots> expected;
+  for (int image : whole.images) expected.push_back(DrawnLayer(image));
+  ReleaseLayers(whole);
+
+  SRand(99);
+  StarLayers stars{};
+  int made = 0;
+  while (MakeNextStarLayer(stars)) {
+    ++made;
+    ClearDrawScreen();
+    DrawPixel(10, 10, GetColor(255, 255, 255));
+    ASSERT_EQ(kit::ReadBackBufferPixel(10, 10) & 0xFFFFFF, 0xFFFFFFu) << "after layer " << made;
+  }
+  EXPECT_EQ(made, StarLayerCount);
+  EXPECT_FALSE(MakeNextStarLayer(stars)) << "nothing more once all are made";
+  std::vector<Dots> layers;
+  for (int layer = 0; layer < StarLayerCount; ++layer) {
+    EXPECT_EQ(stars.offsets[layer], 0.0);
+    layers.push_back(DrawnLayer(stars.images[layer]));
+  }
+  EXPECT_EQ(layers, expected);
+  ReleaseLayers(stars);
+}
+
 TEST_F(StarfieldTest, DrawsToTheBackBufferAfterwards) {
   StarLayers stars{};
   InitStarfield(stars);

@@ -54,6 +54,7 @@ class ScreensTest : public testsupport::HeadlessKitTest {
   std::function<void(ScriptedInput&, int call)> script;
   std::vector<Poll> polls;
   int64_t firstFrame = 0;
+  int firstCall = 0;
 };
 
 // A key held when the screen starts, let go 3 message checks later, pressed
@@ -214,6 +215,37 @@ TEST_F(ScreensTest, TitleBillboardRecedesIntoTheFog) {
   EXPECT_NEAR(polls[430].red, 255.0 * (6148.0 - (415.692 + 12 * 430)) / 1028.0, 12.0)
       << "partly fogged";
   EXPECT_LT(polls[490].red, 5) << "fully fogged beyond 6148 units";
+}
+
+// Start-up makes the star layers between the crawl's first frames: the
+// frames come out as without, and drawing goes on into the back buffer.
+TEST_F(ScreensTest, TitleFramesStayTheSameWhileStarLayersAreMadeBetweenThem) {
+  std::filesystem::create_directory_symlink(directory.previous / "model", "model");
+  std::filesystem::create_directory_symlink(directory.previous / "img", "img");
+  auto frameHashes = [&](const std::function<void()>& betweenFrames) {
+    std::vector<uint64_t> hashes;
+    script = [&](ScriptedInput& in, int call) {
+      uint64_t hash = 14695981039346656037u;
+      for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x)
+          hash = (hash ^ kit::ReadBackBufferPixel(x, y)) * 1099511628211u;
+      }
+      hashes.push_back(hash);
+      if (call - firstCall == 10) in.anyKey = 1;  // skips the crawl at its next frame
+    };
+    firstCall = input.processMessageCalls;
+    ShowTitle(betweenFrames);
+    input.anyKey = 0;
+    return hashes;
+  };
+  const std::vector<uint64_t> plain = frameHashes({});
+  StarLayers stars{};
+  const std::vector<uint64_t> withStars = frameHashes([&stars] { MakeNextStarLayer(stars); });
+  ASSERT_EQ(plain.size(), 10u);
+  ASSERT_NE(plain.front(), plain.back()) << "the crawl moves from frame to frame";
+  EXPECT_EQ(withStars, plain);
+  EXPECT_EQ(stars.layersMade, StarLayerCount);
+  for (int image : stars.images) DeleteGraph(image);
 }
 
 // The game's own story crawl, as the title screen shows it (without the
