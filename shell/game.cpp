@@ -58,9 +58,9 @@ void RestartAfterLostRun(GameInstances& game) {
   score = 0;
 }
 
-// PrepareGame but for the star layers, which nothing before the start screen shows.
-void PrepareAllButStars(GameInstances& game) {
-  LoadResources();
+// PrepareGame but for the images, models and star layers, which nothing shows
+// before the start screen.
+void PrepareSoundsAndRecords(GameInstances& game) {
   SetupAudio();
   PrepareControls(game.controls);
   game.ship = InitialShip();
@@ -73,23 +73,27 @@ void PrepareAllButStars(GameInstances& game) {
 }  // namespace
 
 void PrepareGame(GameInstances& game) {
-  PrepareAllButStars(game);
+  LoadResources();
+  PrepareSoundsAndRecords(game);
   InitStarfield(game.stars);
 }
 
 void StartGame(GameInstances& game) {
   SetDrawScreen(DX_SCREEN_BACK);
-  // Decoded while the logo shows, so that the title follows it at once; WAVs
-  // need the open mixer to be decoded ahead.
+  // Decoded while the logo shows; WAVs need the open mixer to be decoded ahead.
   kit::PreloadAssets(StartupSoundFiles);
   ShowLogo();
-  PrepareAllButStars(game);
+  PrepareSoundsAndRecords(game);
   // A star layer costs a few milliseconds, mostly fresh memory: one is made
-  // after each of the title's first frames, and any left before the start screen.
+  // after each of the title's first frames, so that the title follows the logo
+  // at once, and any left before the start screen.
   game.stars.layersMade = 0;
   ShowTitle([&game] { MakeNextStarLayer(game.stars); });
   while (MakeNextStarLayer(game.stars)) {
   }
+  // Loaded once the title has let go of its own picture and model, so that
+  // the memory they held is used again rather than added to.
+  LoadResources();
   ShowStartScreen(game.stars);
 }
 
@@ -132,7 +136,7 @@ int RunGame(const std::function<void()>& afterLoop) {
   SetMainWindowText("Ferrow ver 1.00");
   // Decoded while the kit starts and the logo shows, so that the title follows
   // the logo at once.
-  kit::PreloadAssets(StartupPictureFiles);
+  kit::PreloadAssets(TitleFiles);
   if (DxLib_Init() == -1) {
     DxLib_End();
     return -1;

@@ -20,8 +20,10 @@ struct GameInstances {
 };
 
 // Everything between a started kit and the first frame of play: the logo,
-// PrepareGame (its star layers made between the title's first frames), the title
-// and the start screen. The files loaded after the logo are decoded during it.
+// PrepareGame (its star layers made between the title's first frames, its
+// images and models loaded after the title), the title and the start screen.
+// The title's files and the sounds are decoded while the kit starts and the
+// logo shows.
 void StartGame(GameInstances& game);
 // The part of start-up that readies play without showing a screen: images,
 // models, audio, the key bindings, the ship, the progress record, the stars and

@@ -10,13 +10,7 @@ int32_t titleImage = -1;
 int32_t pressAnyKeyImage = -1;
 int32_t pauseImage = -1;
 
-const std::vector<std::string> StartupPictureFiles = {
-    "img\\enemy_00.png",      "img\\enemy_01.png", "img\\enemy_02.png", "img\\enemy_03.png",
-    "img\\spider.png",        "img\\bullet.png",   "img\\shot.png",     "img\\explode.png",
-    "img\\shot_power.png",    "img\\player.png",   "model\\player.x",   "img\\title.png",
-    "img\\press_any_key.png", "img\\gameover.png", "img\\pause.png",    "img\\title_sw.png",
-    "model\\story.mqo",
-};
+const std::vector<std::string> TitleFiles = {"img\\title_sw.png", "model\\story.mqo"};
 
 const std::vector<std::string> StartupSoundFiles = {
     "snd\\shot.wav", "snd\\damage.wav", "snd\\item.wav",        "snd\\death.wav",

@@ -12,8 +12,8 @@ extern int32_t pauseImage;
 
 void LoadResources();
 
-// The files that start-up loads after the logo, in the order it loads them:
-// the images and models of LoadResources and of the title, and the sounds and
-// music of SetupAudio.
-extern const std::vector<std::string> StartupPictureFiles;
+// The files that start-up loads right after the logo, for loading ahead: the
+// title's picture and model, and the sounds and music of SetupAudio, each in
+// the order they load.
+extern const std::vector<std::string> TitleFiles;
 extern const std::vector<std::string> StartupSoundFiles;
