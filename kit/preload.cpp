@@ -7,6 +7,7 @@
 #include <list>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -120,7 +121,14 @@ void PreloadAssets(const std::vector<std::string>& paths) {
     lock.lock();
   }
   preloader.running = true;
-  preloader.worker = std::thread(Work);
+  try {
+    preloader.worker = std::thread(Work);
+  } catch (const std::system_error&) {
+    // No thread to be had (a page built without threads, or a process at its
+    // limit): every load reads its file itself, as it would without this.
+    preloader.running = false;
+    preloader.entries.clear();
+  }
 }
 
 }  // namespace kit

@@ -3,8 +3,12 @@
 // failures included, and stopping the kit joins the thread and drops the rest.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -166,6 +170,29 @@ TEST_F(PreloadTest, StoppingTheKitJoinsTheThreadAndDropsWhatNoLoadTook) {
   const std::vector<uint32_t> held = HeldPixels(LoadGraph("big0.png"));
   ASSERT_FALSE(held.empty());
   EXPECT_EQ(held.front(), 0xFF0000FFu);
+}
+
+// In a child process run as an ordinary user allowed no more processes than it
+// has, so that no thread can start: nothing is loaded ahead, and the load reads
+// its file itself.
+TEST_F(PreloadTest, WithoutAThreadToBeHadLoadsReadTheirFilesThemselves) {
+  namespace fs = std::filesystem;
+  fs::permissions(directory.path(), fs::perms::others_read | fs::perms::others_exec,
+                  fs::perm_options::add);
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+    const rlimit noMore{0, 0};
+    if (setrlimit(RLIMIT_NPROC, &noMore) != 0) _exit(11);
+    kit::PreloadAssets({"pic.png"});
+    if (kit::detail::TakePreloaded("pic.png").has_value()) _exit(12);
+    _exit(HeldPixels(LoadGraph("pic.png")).size() == 40u * 30u ? 0 : 13);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10, 11: no ordinary user; 12: loaded ahead; 13: not loaded";
 }
 
 TEST_F(PreloadTest, PicturesTurnedToArgbInPlaceMatchSdlsConversion) {
