@@ -62,10 +62,12 @@ std::any MakeAhead(const PreloadEntry& entry, std::vector<std::string>& textureP
   if (extension == "png" || extension == "bmp" || extension == "jpg" || extension == "jpeg") {
     return kit::detail::DecodeImageAhead(path);
   }
-  if (extension == "mqo" || extension == "x")
+  if (extension == "mqo" || extension == "x") {
     return kit::detail::DecodeModelAhead(path, texturePaths);
-  if (extension == "wav" || extension == "mp3")
+  }
+  if (extension == "wav" || extension == "mp3") {
     return kit::detail::ReadSoundAhead(path, entry.mixerOpen);
+  }
   return {};
 }
 
@@ -90,8 +92,9 @@ void Work() {
     next->made = std::move(made);
     next->done = true;
     for (const std::string& texture : texturePaths) {
-      if (!Listed(texture))
+      if (!Listed(texture)) {
         preloader.entries.push_back(PreloadEntry{texture, false, false, false, {}});
+      }
     }
     preloader.finishedOne.notify_all();
   }
