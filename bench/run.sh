@@ -85,7 +85,9 @@ done
 if command -v Xvfb >/dev/null; then
   for n in $(seq 91 120); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    # -noreset: by default the server resets when its last client leaves, and
+    # a game starting just then (its OpenGL probe has just closed) is refused.
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     XVFB_PID=$!
     sleep 1
     if kill -0 "$XVFB_PID" 2>/dev/null; then

@@ -28,6 +28,15 @@ SDL_Surface* BackBuffer();
 // The renderer that draws into the current drawing target (back buffer or an
 // off-screen image). Null before DxLib_Init and after DxLib_End.
 SDL_Renderer* Renderer();
+// Sets every pixel of the back buffer, after what the renderer still holds;
+// false before start-up.
+bool FillBackBuffer(Uint32 argb);
+// Called when the back buffer has been presented: it becomes the kept frame
+// (returned), and the back buffer keeps showing the same pixels to whatever
+// reads or draws next. Null before start-up.
+SDL_Surface* KeepPresentedFrame();
+// The last frame handed over by KeepPresentedFrame (black before the first).
+SDL_Surface* KeptFrame();
 
 // ---- Images (images.cpp) -----------------------------------------------
 

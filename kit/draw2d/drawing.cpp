@@ -6,6 +6,9 @@
 
 namespace {
 
+// ARGB8888, as the back buffer holds its pixels.
+constexpr Uint32 OpaqueBlack = 0xFF000000u;
+
 int RoundToPixel(double value) { return static_cast<int>(std::floor(value + 0.5)); }
 
 int DrawImage(int handle, const SDL_Rect& place, double angleRadians, SDL_RendererFlip flip,
@@ -57,6 +60,11 @@ int SelectDrawScreen(int screen) {
 }  // namespace kit::detail
 
 int ClearDrawScreen() {
+  if (kit::detail::CurrentDrawScreen() == DX_SCREEN_BACK) {
+    // Not through the renderer: every pixel is replaced, so the back buffer
+    // need not first be brought up to date with the presented frame.
+    return kit::detail::FillBackBuffer(OpaqueBlack) ? 0 : -1;
+  }
   SDL_Renderer* renderer = kit::detail::Renderer();
   if (renderer == nullptr) return -1;
   const kit::detail::Image* target = kit::detail::FindImage(kit::detail::CurrentDrawScreen());

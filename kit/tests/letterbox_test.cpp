@@ -86,21 +86,23 @@ struct Picture {
   }
 };
 
-// A window surface whose rows are padded past their width, as real ones can be.
+// A window surface whose rows are padded past their width, as real ones can be
+// (or not, when padding is 0).
 struct Surface {
-  static constexpr int Padding = 3;
+  int padding;
   int width, height;
   std::vector<uint32_t> pixels;
-  Surface(int w, int h) : width(w), height(h), pixels(size_t(w + Padding) * h, Untouched) {}
+  Surface(int w, int h, int rowPadding = 3)
+      : padding(rowPadding), width(w), height(h), pixels(size_t(w + rowPadding) * h, Untouched) {}
   kit::detail::PixelRows Rows() {
     return {reinterpret_cast<uint8_t*>(pixels.data()), width, height,
-            int((width + Padding) * sizeof(uint32_t))};
+            int((width + padding) * sizeof(uint32_t))};
   }
-  uint32_t At(int x, int y) const { return pixels[size_t(y) * (width + Padding) + x]; }
+  uint32_t At(int x, int y) const { return pixels[size_t(y) * (width + padding) + x]; }
   bool PaddingUntouched() const {
     for (int y = 0; y < height; ++y)
-      for (int x = width; x < width + Padding; ++x)
-        if (pixels[size_t(y) * (width + Padding) + x] != Untouched) return false;
+      for (int x = width; x < width + padding; ++x)
+        if (pixels[size_t(y) * (width + padding) + x] != Untouched) return false;
     return true;
   }
 };
@@ -112,11 +114,13 @@ bool Inside(const PictureRect& place, int x, int y) {
 TEST(ScaleNearest, WholeFactorsRepeatEachPixelAsASquareBlock) {
   const Picture picture(64, 48);
   struct ScaleCase {
-    int width, height;
+    int width, height, padding;
   };
-  for (const ScaleCase c : {ScaleCase{64, 48}, ScaleCase{150, 100}, ScaleCase{200, 150},
-                            ScaleCase{256, 200}, ScaleCase{350, 260}}) {
-    Surface surface(c.width, c.height);
+  // Unpadded rows as wide as the picture follow each other in both buffers.
+  for (const ScaleCase c : {ScaleCase{64, 48, 3}, ScaleCase{150, 100, 3}, ScaleCase{200, 150, 3},
+                            ScaleCase{256, 200, 3}, ScaleCase{350, 260, 3}, ScaleCase{64, 48, 0},
+                            ScaleCase{64, 60, 0}, ScaleCase{70, 48, 0}}) {
+    Surface surface(c.width, c.height, c.padding);
     const PictureRect place = FitPicture(c.width, c.height, 64, 48);
     const int factor = place.width / 64;
     ASSERT_GE(factor, 1);

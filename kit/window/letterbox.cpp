@@ -39,6 +39,14 @@ void WidenRow(const uint32_t* from, int count, uint32_t* to, int factor) {
 void ScaleWhole(const ConstPixelRows& source, const PixelRows& target, const PictureRect& place,
                 int factor) {
   const size_t rowBytes = static_cast<size_t>(place.width) * sizeof(uint32_t);
+  if (factor == 1 && place.x == 0 && static_cast<size_t>(source.pitch) == rowBytes &&
+      static_cast<size_t>(target.pitch) == rowBytes) {
+    // Rows that follow each other without a gap on both sides: one copy,
+    // which the C library makes a good deal faster than one per row.
+    std::memcpy(Row(target, place.y), Row(source, 0),
+                rowBytes * static_cast<size_t>(source.height));
+    return;
+  }
   for (int sy = 0; sy < source.height; ++sy) {
     const uint32_t* from = Row(source, sy);
     uint32_t* first = Row(target, place.y + sy * factor) + place.x;

@@ -44,8 +44,6 @@ struct LastPresent {
   int height = 0;
 };
 LastPresent last;
-// The last presented back buffer, for showing it again.
-SDL_Surface* lastFrame = nullptr;
 
 // ---- OpenGL: textures scaled by the GPU ------------------------------------
 
@@ -118,6 +116,15 @@ void ShowThroughSurface(SDL_Surface* picture, bool withBorders) {
     const SDL_Rect changed{place.x, place.y, place.width, place.height};
     SDL_UpdateWindowSurfaceRects(window, &changed, 1);
   }
+}
+
+// Before the first frame: a black window.
+void ShowBlack() {
+  SDL_Surface* target = SDL_GetWindowSurface(window);
+  if (target == nullptr) return;
+  SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+  last = LastPresent{target, target->w, target->h};
+  SDL_UpdateWindowSurface(window);
 }
 
 // The enlargement texture for a whole factor, made when the factor changes.
@@ -261,13 +268,10 @@ bool OpenPresentation(const char* title, bool windowed) {
   }
   if (choice.path == PresentPath::SharedMemory) {
     ChooseWindowSurfacePath();
-    lastFrame =
-        SDL_CreateRGBSurfaceWithFormat(0, ScreenWidth, ScreenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (lastFrame == nullptr || SDL_GetWindowSurface(window) == nullptr) {
+    if (SDL_GetWindowSurface(window) == nullptr) {
       ClosePresentation();
       return false;
     }
-    SDL_SetSurfaceBlendMode(lastFrame, SDL_BLENDMODE_NONE);
   }
   UseFramePacer(choice.pacer);
   // Smaller than a quarter of the picture, nothing can be made out.
@@ -281,8 +285,6 @@ bool OpenPresentation(const char* title, bool windowed) {
 
 void ClosePresentation() {
   CloseOpenGlRenderer();
-  if (lastFrame != nullptr) SDL_FreeSurface(lastFrame);
-  lastFrame = nullptr;
   if (window != nullptr) {
     SDL_DestroyWindow(window);
     SDL_ShowCursor(SDL_ENABLE);
@@ -308,9 +310,11 @@ void PresentBackBuffer() {
     ShowThroughOpenGl();
     return;
   }
-  SDL_BlitSurface(picture, nullptr, lastFrame, nullptr);
+  // Straight from the back buffer, which then becomes the frame kept for
+  // showing again, without a copy.
+  ShowThroughSurface(picture, TakeBordersSpoiled());
+  KeepPresentedFrame();
   haveFrame = true;
-  ShowThroughSurface(lastFrame, TakeBordersSpoiled());
 }
 
 void PresentLastFrameAgain() {
@@ -325,9 +329,13 @@ void PresentLastFrameAgain() {
     ShowThroughOpenGl();
     return;
   }
-  if (!haveFrame) SDL_FillRect(lastFrame, nullptr, SDL_MapRGB(lastFrame->format, 0, 0, 0));
   TakeBordersSpoiled();
-  ShowThroughSurface(lastFrame, true);
+  SDL_Surface* kept = KeptFrame();
+  if (!haveFrame || kept == nullptr) {
+    ShowBlack();
+    return;
+  }
+  ShowThroughSurface(kept, true);
 }
 
 }  // namespace kit::detail
