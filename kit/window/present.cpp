@@ -120,6 +120,9 @@ void ShowThroughSurface(SDL_Surface* picture, bool withBorders) {
 
 // Before the first frame: a black window.
 void ShowBlack() {
+#ifdef __EMSCRIPTEN__
+  kit::detail::MatchWindowToPage(window);
+#endif
   SDL_Surface* target = SDL_GetWindowSurface(window);
   if (target == nullptr) return;
   SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
