@@ -1,5 +1,7 @@
 // The loading thread: one worker that goes through the files asked for ahead,
 // in order, adding the textures of each model it parses after the model.
+#include <SDL2/SDL.h>
+
 #include <algorithm>
 #include <any>
 #include <cctype>
@@ -102,6 +104,13 @@ void Work() {
   preloader.finishedOne.notify_all();
 }
 
+void WorkThenFreeErrors() {
+  Work();
+  // A file that failed to decode left its message in memory SDL keeps for
+  // this thread, which SDL frees by itself only for the threads it made.
+  SDL_TLSCleanup();
+}
+
 }  // namespace
 
 namespace kit {
@@ -125,7 +134,7 @@ void PreloadAssets(const std::vector<std::string>& paths) {
   }
   preloader.running = true;
   try {
-    preloader.worker = std::thread(Work);
+    preloader.worker = std::thread(WorkThenFreeErrors);
   } catch (const std::system_error&) {
     // No thread to be had (a page built without threads, or a process at its
     // limit): every load reads its file itself, as it would without this.
