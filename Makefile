@@ -1,9 +1,10 @@
 # make       set up and build everything
 # make run   set up, build and start the game in a window
-# make test  set up, build and run every test
+# make test  set up, build and run every test: the desktop's, then the web page's
 # make deb   set up, build and make the Debian package ferrow_<version>_<arch>.deb here
 # make web      set up and build the game as a web page, into build-web/page/
 # make web-run  build the page and serve it on http://127.0.0.1:8080/
+# make web-test build the page and play it in chromium
 BUILD ?= build
 JOBS ?= $(shell nproc)
 WEB_PORT ?= 8080
@@ -24,6 +25,7 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory web-test
 
 deb: build
 	@sh packaging/deb/make_deb.sh $(BUILD) .
