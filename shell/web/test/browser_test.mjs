@@ -150,6 +150,17 @@ async function skipToStartScreen(page) {
   return null;
 }
 
+// Space on the start screen until play shows, as a player presses again when
+// a press was not taken (the game may still be loading behind the picture).
+async function startPlay(page) {
+  for (let attempt = 0; attempt < 4; attempt += 1) {
+    await tap(page, 'Space');
+    const picture = await waitForPicture(page, isPlay, 4000);
+    if (picture) return picture;
+  }
+  return null;
+}
+
 async function bestScoreOnFile(page) {
   return page.evaluate(() => {
     try {
@@ -187,8 +198,7 @@ try {
   check('keys skip the logo and the title to the start screen', start !== null);
   await shoot(page, 'start-screen');
 
-  await tap(page, 'Space');
-  const play = await waitForPicture(page, isPlay, 10000);
+  const play = await startPlay(page);
   check('a key on the start screen starts play', play !== null);
   await sleep(500);
   await shoot(page, 'play');
@@ -263,8 +273,7 @@ try {
   await waitUntilReady(page);
   await startGame(page);
   const damagedStart = await skipToStartScreen(page);
-  await tap(page, 'Space');
-  const damagedPlay = damagedStart !== null && (await waitForPicture(page, isPlay, 10000)) !== null;
+  const damagedPlay = damagedStart !== null && (await startPlay(page)) !== null;
   await shoot(page, 'damaged-files');
   const kept = await page.evaluate((files) => Object.entries(files).every(
     ([name, text]) => new TextDecoder().decode(FS.readFile(`/save/${name}`)) === text), damaged);

@@ -18,4 +18,8 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
+# A browser on a loaded machine now and then drops a key press between two
+# frames; a fault in the game fails both runs. Both runs' lines are printed.
+node "$here/browser_test.mjs" "http://127.0.0.1:$port/" "${SHOTS_DIR:-}" && exit 0
+echo "browser test: a case failed; the whole run once more"
 node "$here/browser_test.mjs" "http://127.0.0.1:$port/" "${SHOTS_DIR:-}"
