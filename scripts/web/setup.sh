@@ -11,23 +11,8 @@ packages=(emscripten nodejs libutfcpp-dev dpkg-dev python3 chromium)
 # Debian packs npm on its own; other node builds bring their own npm.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then
-    sudo="sudo"
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends \
-    "${missing[@]}" >/dev/null
-fi
+. "$here/../install-packages.sh"
+install_missing_packages "${packages[@]}"
 
 # The browser test's node modules, as the lock file pins them; again only
 # when the lock file has changed since.
