@@ -23,6 +23,23 @@ namespace {
 using kit_test::BackBufferRgb;
 using kit_test::Rgb;
 
+// Two frames compared pixel for pixel; a failure names how many pixels differ
+// and the first of them in both frames.
+::testing::AssertionResult SameFrame(const std::vector<uint32_t>& a, const char* aName,
+                                     const std::vector<uint32_t>& b, const char* bName) {
+  int differing = 0;
+  int first = -1;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    if (first < 0) first = static_cast<int>(i);
+    ++differing;
+  }
+  if (differing == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << differing << " pixels differ, the first at (" << first % 640 << ", " << first / 640
+         << "): " << aName << " " << std::hex << a[first] << ", " << bName << " " << b[first];
+}
+
 class SpriteBlitTest : public testsupport::HeadlessKitTest {
  protected:
   void SetUp() override {
@@ -130,15 +147,7 @@ TEST_F(SpriteBlitTest, UnturnedDrawingsGiveSdlsFrame) {
       };
       const std::vector<uint32_t> sdl = FrameOf(true, draw);
       const std::vector<uint32_t> own = FrameOf(false, draw);
-      int differing = 0;
-      int first = -1;
-      for (size_t i = 0; i < sdl.size(); ++i) {
-        if (sdl[i] == own[i]) continue;
-        if (first < 0) first = static_cast<int>(i);
-        ++differing;
-      }
-      ASSERT_EQ(differing, 0) << "first at (" << first % 640 << ", " << first / 640 << "): SDL "
-                              << std::hex << sdl[first] << ", own " << own[first];
+      ASSERT_TRUE(SameFrame(sdl, "SDL", own, "own"));
     }
   }
 }
@@ -165,15 +174,7 @@ TEST_F(SpriteBlitTest, TextGivesSdlsFrame) {
       const std::vector<uint32_t> own = FrameOf(false, draw);
       const std::vector<uint32_t> backdropOnly = FrameOf(false, [] {});
       ASSERT_NE(own, backdropOnly);
-      int differing = 0;
-      int first = -1;
-      for (size_t i = 0; i < sdl.size(); ++i) {
-        if (sdl[i] == own[i]) continue;
-        if (first < 0) first = static_cast<int>(i);
-        ++differing;
-      }
-      ASSERT_EQ(differing, 0) << "first at (" << first % 640 << ", " << first / 640 << "): SDL "
-                              << std::hex << sdl[first] << ", own " << own[first];
+      ASSERT_TRUE(SameFrame(sdl, "SDL", own, "own"));
     }
   }
 }
@@ -264,15 +265,7 @@ TEST_F(SpriteBlitTest, VectorAndPlainLoopsGiveTheSameFrame) {
       };
       const std::vector<uint32_t> plain = drawWith(false);
       const std::vector<uint32_t> vector = drawWith(true);
-      int differing = 0;
-      int first = -1;
-      for (size_t i = 0; i < plain.size(); ++i) {
-        if (plain[i] == vector[i]) continue;
-        if (first < 0) first = static_cast<int>(i);
-        ++differing;
-      }
-      ASSERT_EQ(differing, 0) << "first at (" << first % 640 << ", " << first / 640 << "): plain "
-                              << std::hex << plain[first] << ", vector " << vector[first];
+      ASSERT_TRUE(SameFrame(plain, "plain", vector, "vector"));
     }
   }
 }
