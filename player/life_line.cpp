@@ -1,14 +1,12 @@
 #include "player/life_line.h"
 
-#include <sstream>
+#include <string>
 
 #include "kit/kit.h"
 
 std::string LifeText(int32_t life) {
-  std::ostringstream text;
   // The death sequence runs life down to -3; the line never shows that.
-  text << "LIFE: " << (life < 0 ? 0 : life);
-  return text.str();
+  return "LIFE: " + std::to_string(life < 0 ? 0 : life);
 }
 
 void DrawLifeText(const PlayerShip& ship) {

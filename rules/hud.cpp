@@ -1,7 +1,6 @@
 #include "rules/hud.h"
 
-#include <iomanip>
-#include <sstream>
+#include <string>
 
 #include "kit/kit.h"
 #include "rules/damage.h"
@@ -9,10 +8,11 @@
 namespace {
 
 // At least eight digits, zero-filled on the left; longer numbers keep every digit.
+// Made every frame, so without a string stream and its locale.
 std::string ZeroFilled(int32_t value) {
-  std::ostringstream digits;
-  digits << std::setw(8) << std::setfill('0') << value;
-  return digits.str();
+  std::string digits = std::to_string(value);
+  if (digits.size() < 8) digits.insert(0, 8 - digits.size(), '0');
+  return digits;
 }
 
 unsigned int White() { return GetColor(255, 255, 255); }
@@ -20,16 +20,10 @@ unsigned int White() { return GetColor(255, 255, 255); }
 }  // namespace
 
 std::string HighScoreText(int32_t runScore, int32_t best) {
-  std::ostringstream text;
-  text << "HIGH SCORE: " << ZeroFilled(runScore >= best ? runScore : best);
-  return text.str();
+  return "HIGH SCORE: " + ZeroFilled(runScore >= best ? runScore : best);
 }
 
-std::string ScoreText(int32_t runScore) {
-  std::ostringstream text;
-  text << "SCORE     : " << ZeroFilled(runScore);
-  return text.str();
-}
+std::string ScoreText(int32_t runScore) { return "SCORE     : " + ZeroFilled(runScore); }
 
 void DrawScoreText(const HighScoreTable& table) {
   DrawFormatString(0, 16, White(), HighScoreText(score, table.Best()).c_str());

@@ -117,8 +117,13 @@ bool StartWindow(bool headlessAsked) {
 void StopWindow() { ClosePresentation(); }
 
 void PumpEvents() {
+  // One pump a frame: SDL_PollEvent would ask the display server and the pads
+  // again before handing over each event.
+  SDL_PumpEvents();
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) RouteEvent(event);
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    RouteEvent(event);
+  }
   RepaintIfAsked();
 }
 
