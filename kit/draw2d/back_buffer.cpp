@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "kit/draw2d/draw2d_internal.h"
+#include "kit/draw2d/drawn_pieces.h"
 
 namespace {
 
@@ -19,6 +20,13 @@ SDL_Renderer* renderer = nullptr;
 // game clears every frame, so the frame is never copied.
 SDL_Surface* keptFrame = nullptr;
 bool backBufferBehind = false;
+// Where each of the two frames was drawn on since its last clear; they change
+// places with the pixels.
+kit::detail::DrawnPieces backBufferDrawn;
+kit::detail::DrawnPieces keptFrameDrawn;
+
+constexpr Uint32 OpaqueBlack = 0xFF000000u;
+static_assert(ScreenWidth <= kit::detail::DrawnPieceWidth * 64, "a row's pieces fit in 64 bits");
 
 SDL_Surface* MakeFrameSurface() {
   SDL_Surface* surface =
@@ -33,10 +41,12 @@ bool MakeBackBuffer() {
   if (backBuffer == nullptr || keptFrame == nullptr) return false;
   renderer = SDL_CreateSoftwareRenderer(backBuffer);
   if (renderer == nullptr) return false;
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderFlush(renderer);
-  SDL_FillRect(keptFrame, nullptr, SDL_MapRGBA(keptFrame->format, 0, 0, 0, 255));
+  backBufferDrawn = kit::detail::UnknownPieces(ScreenWidth, ScreenHeight);
+  keptFrameDrawn = kit::detail::UnknownPieces(ScreenWidth, ScreenHeight);
+  kit::detail::ClearDrawnPieces(backBufferDrawn, static_cast<Uint8*>(backBuffer->pixels),
+                                backBuffer->pitch, OpaqueBlack);
+  kit::detail::ClearDrawnPieces(keptFrameDrawn, static_cast<Uint8*>(keptFrame->pixels),
+                                keptFrame->pitch, OpaqueBlack);
   backBufferBehind = false;
   return true;
 }
@@ -57,6 +67,11 @@ void CatchUpBackBuffer() {
   // Both surfaces were made alike, so their rows lie alike.
   std::memcpy(backBuffer->pixels, keptFrame->pixels,
               static_cast<size_t>(backBuffer->pitch) * static_cast<size_t>(backBuffer->h));
+  backBufferDrawn = keptFrameDrawn;
+}
+
+bool DrawingIntoBackBuffer() {
+  return renderer != nullptr && kit::detail::CurrentDrawScreen() == DX_SCREEN_BACK;
 }
 
 }  // namespace
@@ -65,8 +80,26 @@ namespace kit::detail {
 
 SDL_Renderer* Renderer() {
   CatchUpBackBuffer();
+  if (DrawingIntoBackBuffer()) MarkAllDrawn(backBufferDrawn);
   return renderer;
 }
+
+SDL_Renderer* RendererWithin(const SDL_Rect& area) {
+  CatchUpBackBuffer();
+  if (DrawingIntoBackBuffer()) MarkDrawnArea(backBufferDrawn, area.x, area.y, area.w, area.h);
+  return renderer;
+}
+
+SDL_Renderer* RendererForSetup() {
+  CatchUpBackBuffer();
+  return renderer;
+}
+
+void MarkBackBufferDrawn(const SDL_Rect& area) {
+  MarkDrawnArea(backBufferDrawn, area.x, area.y, area.w, area.h);
+}
+
+void MarkBackBufferRowDrawn(int y, int from, int to) { MarkDrawnRow(backBufferDrawn, y, from, to); }
 
 SDL_Surface* BackBuffer() {
   CatchUpBackBuffer();
@@ -75,14 +108,13 @@ SDL_Surface* BackBuffer() {
 
 bool FillBackBuffer(Uint32 argb) {
   if (backBuffer == nullptr) return false;
-  // Whatever the renderer still holds was drawn before the fill; the pixels
-  // are all replaced, so a back buffer behind needs no catching up.
   SDL_RenderFlush(renderer);
+  // Whatever the renderer still holds was drawn before the fill; the pixels
+  // are all replaced, so a back buffer behind needs no catching up. Its record
+  // of drawn pieces is that of the pixels it holds.
   backBufferBehind = false;
-  auto* row = static_cast<Uint8*>(backBuffer->pixels);
-  for (int y = 0; y < backBuffer->h; ++y, row += backBuffer->pitch) {
-    std::fill_n(reinterpret_cast<Uint32*>(row), backBuffer->w, argb);
-  }
+  ClearDrawnPieces(backBufferDrawn, static_cast<Uint8*>(backBuffer->pixels), backBuffer->pitch,
+                   argb);
   return true;
 }
 
@@ -91,6 +123,7 @@ SDL_Surface* KeepPresentedFrame() {
   SDL_RenderFlush(renderer);
   CatchUpBackBuffer();
   std::swap(backBuffer->pixels, keptFrame->pixels);
+  std::swap(backBufferDrawn, keptFrameDrawn);
   backBufferBehind = true;
   return keptFrame;
 }

@@ -24,10 +24,19 @@ void StopDrawing2d();
 // ---- The back buffer (back_buffer.cpp) -------------------------------------
 
 // The 640 x 480 ARGB8888 surface everything is drawn into. Null before start-up.
+// Whoever writes its pixels directly says where with MarkBackBufferDrawn, so
+// that the next clear replaces them.
 SDL_Surface* BackBuffer();
+void MarkBackBufferDrawn(const SDL_Rect& area);
+void MarkBackBufferRowDrawn(int y, int from, int to);  // pixels [from, to) of row y
 // The renderer that draws into the current drawing target (back buffer or an
-// off-screen image). Null before DxLib_Init and after DxLib_End.
+// off-screen image). Null before DxLib_Init and after DxLib_End. Drawing
+// through it counts as drawing all over the back buffer; RendererWithin says
+// the drawing stays inside area, and RendererForSetup is for anything but
+// drawing (textures, targets, reading, flushing).
 SDL_Renderer* Renderer();
+SDL_Renderer* RendererWithin(const SDL_Rect& area);
+SDL_Renderer* RendererForSetup();
 // Sets every pixel of the back buffer, after what the renderer still holds;
 // false before start-up.
 bool FillBackBuffer(Uint32 argb);

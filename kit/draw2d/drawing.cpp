@@ -11,11 +11,24 @@ constexpr Uint32 OpaqueBlack = 0xFF000000u;
 
 int RoundToPixel(double value) { return static_cast<int>(std::floor(value + 0.5)); }
 
+// The pixels a place can cover when turned about its centre: the circle
+// through its corners, and a pixel more for SDL's rounding.
+SDL_Rect TurnedBounds(const SDL_Rect& place, double degrees) {
+  if (degrees == 0.0) return place;
+  const double radius = std::hypot(place.w, place.h) / 2.0;
+  const double centreX = place.x + place.w / 2.0;
+  const double centreY = place.y + place.h / 2.0;
+  const int left = static_cast<int>(std::floor(centreX - radius)) - 1;
+  const int top = static_cast<int>(std::floor(centreY - radius)) - 1;
+  const int right = static_cast<int>(std::ceil(centreX + radius)) + 1;
+  const int bottom = static_cast<int>(std::ceil(centreY + radius)) + 1;
+  return SDL_Rect{left, top, right - left, bottom - top};
+}
+
 int DrawImage(int handle, const SDL_Rect& place, double angleRadians, SDL_RendererFlip flip,
               int transFlag) {
   kit::detail::Image* image = kit::detail::FindImage(handle);
-  SDL_Renderer* renderer = kit::detail::Renderer();
-  if (image == nullptr || renderer == nullptr) return -1;
+  if (image == nullptr || kit::detail::RendererForSetup() == nullptr) return -1;
   // Drawing a screen into itself has no meaning.
   if (handle == kit::detail::CurrentDrawScreen()) return -1;
   if (place.w > 0 && place.h > 0 &&
@@ -30,6 +43,7 @@ int DrawImage(int handle, const SDL_Rect& place, double angleRadians, SDL_Render
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
   }
   const double degrees = angleRadians * 180.0 / std::numbers::pi;
+  SDL_Renderer* renderer = kit::detail::RendererWithin(TurnedBounds(place, degrees));
   if (degrees == 0.0 && flip == SDL_FLIP_NONE) {
     SDL_RenderCopy(renderer, texture, nullptr, &place);
   } else {
@@ -43,7 +57,7 @@ int DrawImage(int handle, const SDL_Rect& place, double angleRadians, SDL_Render
 namespace kit::detail {
 
 int SelectDrawScreen(int screen) {
-  SDL_Renderer* renderer = Renderer();
+  SDL_Renderer* renderer = RendererForSetup();
   if (renderer == nullptr) return -1;
   if (screen == DX_SCREEN_BACK) {
     SDL_SetRenderTarget(renderer, nullptr);
@@ -114,7 +128,7 @@ int DrawExtendGraph(int x1, int y1, int x2, int y2, int handle, int transFlag) {
 }
 
 int DrawPixel(int x, int y, unsigned int colour) {
-  SDL_Renderer* renderer = kit::detail::Renderer();
+  SDL_Renderer* renderer = kit::detail::RendererWithin(SDL_Rect{x, y, 1, 1});
   if (renderer == nullptr) return -1;
   const kit::detail::PrimitiveColour draw = kit::detail::ColourToDraw(colour);
   SDL_SetRenderDrawBlendMode(renderer, draw.blend);
@@ -124,10 +138,10 @@ int DrawPixel(int x, int y, unsigned int colour) {
 }
 
 int DrawBox(int x1, int y1, int x2, int y2, unsigned int colour, int fillFlag) {
-  SDL_Renderer* renderer = kit::detail::Renderer();
-  if (renderer == nullptr) return -1;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
+  SDL_Renderer* renderer = kit::detail::RendererWithin(SDL_Rect{x1, y1, x2 - x1, y2 - y1});
+  if (renderer == nullptr) return -1;
   if (x2 == x1 || y2 == y1) return 0;
   const kit::detail::PrimitiveColour draw = kit::detail::ColourToDraw(colour);
   SDL_SetRenderDrawBlendMode(renderer, draw.blend);

@@ -31,8 +31,9 @@ void ReleaseImage(kit::detail::Image& image) {
 
 // Streaming, so that the kit's own blitter can read the pixels in place.
 SDL_Texture* StaticTextureFrom(SDL_Surface* pixels) {
-  SDL_Texture* texture = SDL_CreateTexture(kit::detail::Renderer(), SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STREAMING, pixels->w, pixels->h);
+  SDL_Texture* texture =
+      SDL_CreateTexture(kit::detail::RendererForSetup(), SDL_PIXELFORMAT_ARGB8888,
+                        SDL_TEXTUREACCESS_STREAMING, pixels->w, pixels->h);
   if (texture == nullptr) return nullptr;
   SDL_UpdateTexture(texture, nullptr, pixels->pixels, pixels->pitch);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
@@ -92,7 +93,7 @@ SurfaceOwner LoadPixels(const char* path) {
   if (path == nullptr) return nullptr;
   const std::string portable = kit::detail::PortablePath(path);
   const std::any ahead = kit::detail::TakePreloaded(portable);
-  if (kit::detail::Renderer() == nullptr) return nullptr;
+  if (kit::detail::RendererForSetup() == nullptr) return nullptr;
   if (const auto* pixels = std::any_cast<SurfaceOwner>(&ahead)) return *pixels;
   return DecodePixels(portable);
 }
@@ -175,7 +176,7 @@ void ForgetCopiesIfChanged(Image& image) {
 }
 
 SDL_Surface* ReadTexturePixels(SDL_Texture* texture, int width, int height) {
-  SDL_Renderer* renderer = Renderer();
+  SDL_Renderer* renderer = RendererForSetup();
   SDL_Surface* pixels =
       SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (pixels == nullptr) return nullptr;
@@ -254,7 +255,7 @@ SDL_Texture* InvertedImageTexture(int handle) {
 }  // namespace kit::detail
 
 int MakeScreen(int width, int height, int useAlpha) {
-  SDL_Renderer* renderer = kit::detail::Renderer();
+  SDL_Renderer* renderer = kit::detail::RendererForSetup();
   if (renderer == nullptr || width <= 0 || height <= 0) return -1;
   kit::detail::Image image;
   image.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
@@ -310,7 +311,7 @@ int DeleteGraph(int handle) {
   const auto found = images.find(handle);
   if (found == images.end()) return -1;
   if (drawScreen == handle) {
-    SDL_SetRenderTarget(kit::detail::Renderer(), nullptr);
+    SDL_SetRenderTarget(kit::detail::RendererForSetup(), nullptr);
     drawScreen = DX_SCREEN_BACK;
   }
   ReleaseImage(found->second);

@@ -59,7 +59,7 @@ bool DrawSparseImage(Image& image, int x, int y, bool useTransparency) {
   if (image.sparseness != Sparseness::Sparse) return false;
 
   SDL_Surface* back = BackBuffer();
-  SDL_RenderFlush(Renderer());
+  SDL_RenderFlush(RendererForSetup());
   auto* pixels = static_cast<Uint8*>(back->pixels);
   const bool modulate =
       state.brightRed != 255 || state.brightGreen != 255 || state.brightBlue != 255;
@@ -74,6 +74,7 @@ bool DrawSparseImage(Image& image, int x, int y, bool useTransparency) {
              Modulate(argb & 0xFFu, state.brightBlue);
     }
     reinterpret_cast<Uint32*>(pixels + py * back->pitch)[px] = argb;
+    MarkBackBufferRowDrawn(py, px, px + 1);
   }
   return true;
 }

@@ -407,6 +407,7 @@ void BlitStraight(const kit::detail::Image& image, const uint32_t* pixels, const
     }
     const uint32_t* source = pixels + static_cast<size_t>(row) * image.width;
     uint32_t* out = RowOf(target, y);
+    kit::detail::MarkBackBufferRowDrawn(y, from, to);
     if (unscaledColumns) {
       PutRow<blend, shiftRounding>(out + from, source + (from - place.x), to - from);
     } else {
@@ -506,6 +507,7 @@ void BlitTurned(const kit::detail::Image& image, const uint32_t* pixels, const S
     for (int i = 0; i < count; ++i, uAt += uStep, vAt += vStep) {
       gathered[i] = origin[(vAt >> FractionBits) * rowStep + (uAt >> FractionBits) * columnStep];
     }
+    kit::detail::MarkBackBufferRowDrawn(y, left + from, left + to);
     PutRow<blend, shiftRounding>(RowOf(target, y) + left + from, gathered, to - from);
   }
 }
@@ -526,7 +528,7 @@ bool FillSpans(const std::vector<PixelSpan>& spans, int x, int y, const Primitiv
   if (!ownBlitter || CurrentDrawScreen() != DX_SCREEN_BACK) return false;
   SDL_Surface* back = BackBuffer();
   if (back == nullptr) return false;
-  SDL_RenderFlush(Renderer());
+  SDL_RenderFlush(RendererForSetup());
   const Target target{static_cast<uint32_t*>(back->pixels), back->pitch / 4, back->w, back->h};
   PixelRule rule;
   rule.blend = colour.blend == SDL_BLENDMODE_ADD ? Blend::Add : Blend::Over;
@@ -546,6 +548,7 @@ bool FillSpans(const std::vector<PixelSpan>& spans, int x, int y, const Primitiv
       const int to = std::min(x + span.to, target.width);
       if (from >= to) continue;
       std::fill(gathered, gathered + (to - from), prepared);
+      MarkBackBufferRowDrawn(row, from, to);
       PutRow<blend, shiftRounding>(RowOf(target, row) + from, gathered, to - from);
     }
   };
@@ -570,7 +573,7 @@ bool BlitSprite(Image& image, const SDL_Rect& place, double angle, SDL_RendererF
   const Source source{static_cast<const uint32_t*>(locked), pitch / 4};
   SDL_UnlockTexture(image.texture);
   FindVisiblePart(image, source);
-  SDL_RenderFlush(Renderer());
+  SDL_RenderFlush(RendererForSetup());
   const Target target{static_cast<uint32_t*>(back->pixels), back->pitch / 4, back->w, back->h};
   PixelRule rule = RuleFor(CurrentDrawState(), useTransparency || !image.hasAlpha);
   const bool mirrorX = (flip & SDL_FLIP_HORIZONTAL) != 0;

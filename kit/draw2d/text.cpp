@@ -76,7 +76,7 @@ Glyph MakeGlyph(char c) {
             {static_cast<int16_t>(y), static_cast<int16_t>(from), static_cast<int16_t>(x)});
       }
     }
-    glyph.texture = SDL_CreateTexture(kit::detail::Renderer(), SDL_PIXELFORMAT_ARGB8888,
+    glyph.texture = SDL_CreateTexture(kit::detail::RendererForSetup(), SDL_PIXELFORMAT_ARGB8888,
                                       SDL_TEXTUREACCESS_STATIC, pixels->w, pixels->h);
     if (glyph.texture != nullptr) {
       SDL_UpdateTexture(glyph.texture, nullptr, pixels->pixels, pixels->pitch);
@@ -93,8 +93,7 @@ Glyph MakeGlyph(char c) {
 int Advance(unsigned char c) { return c < glyphs.size() ? glyphs[c].advance : FallbackAdvance; }
 
 void DrawText(int x, int y, unsigned int colour, const std::string& text) {
-  SDL_Renderer* renderer = kit::detail::Renderer();
-  if (font == nullptr || renderer == nullptr) return;
+  if (font == nullptr || kit::detail::RendererForSetup() == nullptr) return;
   const kit::detail::PrimitiveColour draw = kit::detail::ColourToDraw(colour);
   const SDL_BlendMode blend = draw.blend == SDL_BLENDMODE_NONE ? SDL_BLENDMODE_BLEND : draw.blend;
   int penX = x;
@@ -113,7 +112,7 @@ void DrawText(int x, int y, unsigned int colour, const std::string& text) {
       SDL_SetTextureColorMod(glyph.texture, draw.r, draw.g, draw.b);
       SDL_SetTextureAlphaMod(glyph.texture, draw.a);
       const SDL_Rect place{penX, penY, glyph.width, glyph.height};
-      SDL_RenderCopy(renderer, glyph.texture, nullptr, &place);
+      SDL_RenderCopy(kit::detail::RendererWithin(place), glyph.texture, nullptr, &place);
     }
     penX += Advance(code);
   }

@@ -161,7 +161,7 @@ int MV1SetRotationXYZ(int handle, VECTOR rotation) {
 
 int MV1DrawModel(int handle) {
   const ModelSlot* model = FindModel(handle);
-  if (model == nullptr || kit::detail::Renderer() == nullptr) return -1;
+  if (model == nullptr || kit::detail::RendererForSetup() == nullptr) return -1;
   kit::detail::DrawModelMesh(*model->mesh, model->placement);
   return 0;
 }

@@ -7,7 +7,7 @@ int DrawBillboard3D(VECTOR position, float cx, float cy, float size, float angle
                     int transFlag, int turnFlag) {
   using namespace kit::detail;
   SDL_Texture* texture = ImageTexture(handle);
-  if (texture == nullptr || Renderer() == nullptr) return -1;
+  if (texture == nullptr || RendererForSetup() == nullptr) return -1;
   const float values[] = {position.x, position.y, position.z, cx, cy, size, angle};
   for (const float value : values) {
     if (!std::isfinite(value)) return -1;

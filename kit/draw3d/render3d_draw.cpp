@@ -93,13 +93,51 @@ void AddViewTriangle(TriangleBatch& batch, const SurfaceStyle& style, const View
   }
 }
 
+// The pixels a drawing through points can reach, with a pixel more each way
+// for the rasteriser's rounding.
+struct PixelBounds {
+  float left = 0.0f;
+  float top = 0.0f;
+  float right = -1.0f;
+  float bottom = -1.0f;
+  bool anyPoint = false;
+  bool allFinite = true;
+
+  void Add(const SDL_FPoint& point) {
+    allFinite = allFinite && std::isfinite(point.x) && std::isfinite(point.y);
+    left = anyPoint ? std::min(left, point.x) : point.x;
+    right = anyPoint ? std::max(right, point.x) : point.x;
+    top = anyPoint ? std::min(top, point.y) : point.y;
+    bottom = anyPoint ? std::max(bottom, point.y) : point.y;
+    anyPoint = true;
+  }
+};
+
+// The renderer, noting where the drawing lands; anything not finite counts
+// as drawing everywhere.
+SDL_Renderer* RendererFor(const PixelBounds& bounds) {
+  if (!bounds.allFinite) return Renderer();
+  if (!bounds.anyPoint) return RendererForSetup();
+  // Far off the screen counts as just past its edge: the renderer clips there.
+  const auto pixel = [](float value) {
+    return static_cast<int>(std::clamp(value, -4096.0f, 4096.0f));
+  };
+  const int x = pixel(std::floor(bounds.left)) - 1;
+  const int y = pixel(std::floor(bounds.top)) - 1;
+  return RendererWithin(SDL_Rect{x, y, pixel(std::ceil(bounds.right)) + 2 - x,
+                                 pixel(std::ceil(bounds.bottom)) + 2 - y});
+}
+
 void FlushTriangles(TriangleBatch& batch) {
-  SDL_Renderer* renderer = Renderer();
+  SDL_Renderer* renderer = RendererForSetup();
   if (renderer == nullptr || batch.vertices.empty()) {
     batch.vertices.clear();
     return;
   }
   const int count = static_cast<int>(batch.vertices.size());
+  PixelBounds bounds;
+  for (const SDL_Vertex& vertex : batch.vertices) bounds.Add(vertex.position);
+  RendererFor(bounds);
   if (batch.style.texture != nullptr) {
     SDL_BlendMode previous = SDL_BLENDMODE_NONE;
     SDL_GetTextureBlendMode(batch.style.texture, &previous);
@@ -117,7 +155,7 @@ void FlushTriangles(TriangleBatch& batch) {
 }
 
 void DrawViewSegment(const SurfaceStyle& style, ViewPoint from, ViewPoint to) {
-  SDL_Renderer* renderer = Renderer();
+  SDL_Renderer* renderer = RendererForSetup();
   if (renderer == nullptr) return;
   const Camera3D& camera = CurrentCamera();
   if (!ClipSegmentToView(camera, from, to)) return;
@@ -127,7 +165,11 @@ void DrawViewSegment(const SurfaceStyle& style, ViewPoint from, ViewPoint to) {
   const SDL_Color colour = FoggedColour(style, (from.z + to.z) * 0.5);
   SDL_SetRenderDrawBlendMode(renderer, style.blend);
   SDL_SetRenderDrawColor(renderer, colour.r, colour.g, colour.b, colour.a);
-  SDL_RenderDrawLineF(renderer, ToPixel(x1), ToPixel(y1), ToPixel(x2), ToPixel(y2));
+  const SDL_FPoint ends[] = {{ToPixel(x1), ToPixel(y1)}, {ToPixel(x2), ToPixel(y2)}};
+  PixelBounds bounds;
+  for (const SDL_FPoint& end : ends) bounds.Add(end);
+  RendererFor(bounds);
+  SDL_RenderDrawLineF(renderer, ends[0].x, ends[0].y, ends[1].x, ends[1].y);
 }
 
 }  // namespace kit::detail

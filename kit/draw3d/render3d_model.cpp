@@ -92,7 +92,7 @@ void DrawSurfaces(const ModelMesh& mesh, const ModelPlacement& placement, Scratc
 }
 
 void DrawEdges(const ModelMesh& mesh, Scratch& scratch) {
-  SDL_Renderer* renderer = Renderer();
+  SDL_Renderer* renderer = RendererForSetup();
   Uint8 r, g, b, a;
   SDL_BlendMode blend;
   SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a);
@@ -115,7 +115,7 @@ ModelPoint PlaceModelPoint(const ModelPlacement& placement, const ModelPoint& po
 }
 
 void DrawModelMesh(const ModelMesh& mesh, const ModelPlacement& placement) {
-  if (Renderer() == nullptr) return;
+  if (RendererForSetup() == nullptr) return;
   static Scratch scratch;
   const Camera3D& camera = CurrentCamera();
   const Placement3x4 matrix = MakePlacement(placement);

@@ -304,7 +304,7 @@ void SetPresentationTitle(const char* title) {
 }
 
 void PresentBackBuffer() {
-  SDL_RenderFlush(Renderer());
+  SDL_RenderFlush(RendererForSetup());
   if (window == nullptr) return;
   SDL_Surface* picture = BackBuffer();
   if (glRenderer != nullptr) {
@@ -352,7 +352,7 @@ int64_t PresentedFrameCount() { return presentedFrames; }
 }  // namespace kit
 
 int ScreenFlip() {
-  if (kit::detail::Renderer() == nullptr) return -1;
+  if (kit::detail::RendererForSetup() == nullptr) return -1;
   kit::detail::PresentBackBuffer();
   ++presentedFrames;
   kit::detail::WaitForNextFrame();
