@@ -130,6 +130,20 @@ SDL_Surface* KeepPresentedFrame() {
 
 SDL_Surface* KeptFrame() { return keptFrame; }
 
+bool PiecesChangedSinceKeptFrame(std::vector<uint64_t>& rows) {
+  if (backBuffer == nullptr) return false;
+  CatchUpBackBuffer();
+  // Outside what each drew on since its clear, both hold their clear colour.
+  if (!backBufferDrawn.clearColourKnown || !keptFrameDrawn.clearColourKnown ||
+      backBufferDrawn.clearColour != keptFrameDrawn.clearColour) {
+    return false;
+  }
+  rows.resize(backBufferDrawn.rows.size());
+  for (size_t y = 0; y < rows.size(); ++y)
+    rows[y] = backBufferDrawn.rows[y] | keptFrameDrawn.rows[y];
+  return true;
+}
+
 bool StartDrawing2d() {
   if (!MakeBackBuffer()) {
     ReleaseBackBuffer();

@@ -46,6 +46,10 @@ bool FillBackBuffer(Uint32 argb);
 SDL_Surface* KeepPresentedFrame();
 // The last frame handed over by KeepPresentedFrame (black before the first).
 SDL_Surface* KeptFrame();
+// Per row, the 16-pixel pieces (as in drawn_pieces.h) where the back buffer
+// may differ from the kept frame; false when that is not known, and any
+// pixel may differ.
+bool PiecesChangedSinceKeptFrame(std::vector<uint64_t>& rows);
 
 // ---- Images (images.cpp) -----------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "kit/kit.h"
 #include "kit/kit_control.h"
 #include "kit/tests/test_images.h"
+#include "kit/window/letterbox.h"
 #include "testsupport/files.h"
 #include "testsupport/headless_kit.h"
 #include "testsupport/temp_directory.h"
@@ -260,5 +261,85 @@ INSTANTIATE_TEST_SUITE_P(
                       DrawBillboard3D(VGet(100, 100, 0), 0.5f, 0.5f, 60, 0.3f, p.solid, TRUE);
                     }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Showing only what changed -----------------------------------------------
+
+// A window picture kept up to date as a present does: the first frame copied
+// whole, every later one only where the back buffer may differ from the kept
+// frame. After each present it must show exactly the presented frame.
+class ChangedPiecesTest : public DrawingLeavesNoTraceTest {
+ protected:
+  std::vector<uint32_t> window = std::vector<uint32_t>(ScreenWidth * ScreenHeight, 0u);
+  bool windowFilled = false;
+
+  // Brings the window up to date with the back buffer and presents it; false
+  // when the back buffer could not say what changed.
+  bool Present() {
+    const SDL_Surface* back = kit::detail::BackBuffer();
+    const kit::detail::ConstPixelRows source{static_cast<const uint8_t*>(back->pixels), back->w,
+                                             back->h, back->pitch};
+    const kit::detail::PixelRows target{reinterpret_cast<uint8_t*>(window.data()), ScreenWidth,
+                                        ScreenHeight, ScreenWidth * 4};
+    std::vector<uint64_t> changed;
+    const bool known = kit::detail::PiecesChangedSinceKeptFrame(changed);
+    if (!known || !windowFilled) changed.assign(ScreenHeight, ~uint64_t{0});
+    kit::detail::CopyChangedPieces(source, target, {0, 0, ScreenWidth, ScreenHeight}, changed,
+                                   kit::detail::DrawnPieceWidth);
+    windowFilled = true;
+    EXPECT_NE(kit::detail::KeepPresentedFrame(), nullptr);
+    return known;
+  }
+  // The first pixel where the window differs from the kept frame, or "none".
+  std::string FirstDifference() const {
+    const SDL_Surface* kept = kit::detail::KeptFrame();
+    for (int y = 0; y < ScreenHeight; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(
+          static_cast<const uint8_t*>(kept->pixels) + y * kept->pitch);
+      for (int x = 0; x < ScreenWidth; ++x) {
+        if (row[x] != window[static_cast<size_t>(y * ScreenWidth + x)]) {
+          return std::to_string(x) + "," + std::to_string(y);
+        }
+      }
+    }
+    return "none";
+  }
+};
+
+TEST_F(ChangedPiecesTest, TheWindowShowsEveryFrameOfMovingPictures) {
+  for (int frame = 0; frame < 6; ++frame) {
+    ClearDrawScreen();
+    DrawRotaGraph(60 + 100 * frame, 100 + 40 * frame, 2.0, 0.3 * frame, pictures.solid, TRUE);
+    DrawGraph(500 - 90 * frame, 300, pictures.sparse, TRUE);
+    DrawFormatString(10 * frame, 460, GetColor(255, 255, 255), "SCORE %d", frame * 100);
+    MV1SetPosition(pictures.model, VGet(400.0f - 50 * frame, 200, 0));
+    MV1DrawModel(pictures.model);
+    const bool known = Present();
+    if (frame > 0) {
+      EXPECT_TRUE(known) << "frame " << frame;
+    }
+    ASSERT_EQ(FirstDifference(), "none") << "frame " << frame;
+  }
+}
+
+TEST_F(ChangedPiecesTest, AFrameDrawnOverThePresentedOneIsShownWhole) {
+  // Without a clear, the next frame starts from the presented picture.
+  ClearDrawScreen();
+  DrawBox(100, 100, 200, 200, GetColor(255, 0, 0), TRUE);
+  Present();
+  DrawBox(150, 150, 300, 300, GetColor(0, 0, 255), TRUE);
+  Present();
+  EXPECT_EQ(FirstDifference(), "none");
+}
+
+TEST_F(ChangedPiecesTest, AnotherClearColourMeansAnythingMayHaveChanged) {
+  ClearDrawScreen();
+  DrawPixel(5, 5, GetColor(255, 255, 255));
+  Present();
+  ASSERT_TRUE(kit::detail::FillBackBuffer(0xFF202020u));
+  std::vector<uint64_t> changed;
+  EXPECT_FALSE(kit::detail::PiecesChangedSinceKeptFrame(changed));
+  Present();
+  EXPECT_EQ(FirstDifference(), "none");
+}
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -215,3 +216,70 @@ TEST(FillOutside, PaintsAroundThePictureAndLeavesItAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 40 x 2 source of distinct pixels copied into a 50 x 4 target of zeros at
+// (5, 1): which target pixels took a source pixel, row by row.
+struct PieceCopy {
+  std::vector<uint32_t> source = std::vector<uint32_t>(40 * 2);
+  std::vector<uint32_t> target = std::vector<uint32_t>(50 * 4, 0u);
+  kit::detail::RowSpan rows;
+
+  PieceCopy(const std::vector<uint64_t>& changed, kit::detail::PictureRect place) {
+    for (size_t i = 0; i < source.size(); ++i) source[i] = 0xFF000000u + static_cast<uint32_t>(i);
+    const kit::detail::ConstPixelRows from{reinterpret_cast<const uint8_t*>(source.data()), 40, 2,
+                                           40 * 4};
+    const kit::detail::PixelRows to{reinterpret_cast<uint8_t*>(target.data()), 50, 4, 50 * 4};
+    rows = kit::detail::CopyChangedPieces(from, to, place, changed, 16);
+  }
+  std::vector<std::string> Copied() const {
+    std::vector<std::string> lines;
+    for (int y = 0; y < 4; ++y) {
+      std::string line;
+      for (int x = 0; x < 50; ++x) {
+        const uint32_t pixel = target[static_cast<size_t>(y * 50 + x)];
+        const bool fromSource =
+            pixel != 0 && pixel == source[static_cast<size_t>((y - 1) * 40 + x - 5)];
+        line += pixel == 0 ? '.' : fromSource ? '#' : '?';
+      }
+      lines.push_back(line);
+    }
+    return lines;
+  }
+};
+
+const std::string Blank(50, '.');
+
+}  // namespace
+
+TEST(CopyChangedPieces, CopiesTheMarkedPiecesToTheSamePixelsOfThePlace) {
+  // Row 0: the first piece; row 1: the second and the third, which the
+  // source's width cuts to 8 pixels.
+  const PieceCopy copy({0b001, 0b110}, {5, 1, 40, 2});
+  EXPECT_EQ(copy.Copied(), (std::vector<std::string>{
+                               Blank,
+                               "....." + std::string(16, '#') + std::string(29, '.'),
+                               std::string(21, '.') + std::string(24, '#') + ".....",
+                               Blank,
+                           }));
+  EXPECT_EQ(copy.rows.top, 0);
+  EXPECT_EQ(copy.rows.bottom, 2);
+}
+
+TEST(CopyChangedPieces, NothingMarkedCopiesNothingAndSendsNoRows) {
+  const PieceCopy copy({0, 0}, {5, 1, 40, 2});
+  EXPECT_EQ(copy.Copied(), (std::vector<std::string>{Blank, Blank, Blank, Blank}));
+  EXPECT_EQ(copy.rows.top, copy.rows.bottom);
+}
+
+TEST(CopyChangedPieces, OnlyAnUnscaledPlaceInsideTheTargetIsCopiedInto) {
+  for (const kit::detail::PictureRect place :
+       {kit::detail::PictureRect{5, 1, 80, 4}, kit::detail::PictureRect{11, 1, 40, 2},
+        kit::detail::PictureRect{5, 3, 40, 2}, kit::detail::PictureRect{-1, 0, 40, 2}}) {
+    const PieceCopy copy({~uint64_t{0}, ~uint64_t{0}}, place);
+    EXPECT_EQ(copy.Copied(), (std::vector<std::string>{Blank, Blank, Blank, Blank}))
+        << place.x << "," << place.y << " " << place.width << "x" << place.height;
+    EXPECT_EQ(copy.rows.top, copy.rows.bottom);
+  }
+}

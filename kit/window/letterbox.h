@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace kit::detail {
 
@@ -52,6 +53,18 @@ inline const uint32_t* Row(const ConstPixelRows& rows, int y) {
 }
 
 void ScaleNearest(const ConstPixelRows& source, const PixelRows& target, const PictureRect& place);
+
+// Where the target already shows an earlier picture unscaled at place, copies
+// only the pieces of the source that changed: bit i of changed[y] stands for
+// pixels [i * pieceWidth, (i + 1) * pieceWidth) of source row y. Returns the
+// rows [top, bottom) of the source that had any (top == bottom for none).
+struct RowSpan {
+  int top = 0;
+  int bottom = 0;
+};
+RowSpan CopyChangedPieces(const ConstPixelRows& source, const PixelRows& target,
+                          const PictureRect& place, const std::vector<uint64_t>& changed,
+                          int pieceWidth);
 
 // Fills every target pixel outside place with colour.
 void FillOutside(const PixelRows& target, const PictureRect& place, uint32_t colour);

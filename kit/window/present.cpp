@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kit/draw2d/draw2d_internal.h"
+#include "kit/draw2d/drawn_pieces.h"
 #include "kit/kit.h"
 #include "kit/kit_control.h"
 #include "kit/window/display_mode.h"
@@ -42,8 +43,13 @@ struct LastPresent {
   SDL_Surface* surface = nullptr;
   int width = 0;
   int height = 0;
+  // The surface shows the kept frame unscaled: a new frame need only copy
+  // the pieces where the two differ.
+  bool showsKeptFrameUnscaled = false;
 };
 LastPresent last;
+// Per row, the pieces where the back buffer may differ from the kept frame.
+std::vector<uint64_t> changedPieces;
 
 // ---- OpenGL: textures scaled by the GPU ------------------------------------
 
@@ -95,9 +101,35 @@ void DrawPicture(SDL_Surface* picture, SDL_Surface* target, const kit::detail::P
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
 }
 
+bool Unscaled(const kit::detail::PictureRect& place) {
+  return place.width == ScreenWidth && place.height == ScreenHeight;
+}
+
+// Where the surface shows the kept frame unscaled, copies and sends only the
+// rows of pieces where the picture differs from it; false when the whole
+// picture must be drawn.
+bool ShowChangedPieces(SDL_Surface* picture, SDL_Surface* target,
+                       const kit::detail::PictureRect& place) {
+  if (!last.showsKeptFrameUnscaled || !Unscaled(place) || !SameColourLayout(*target->format)) {
+    return false;
+  }
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
+  const kit::detail::ConstPixelRows source{static_cast<const uint8_t*>(picture->pixels), picture->w,
+                                           picture->h, picture->pitch};
+  const kit::detail::RowSpan rows = kit::detail::CopyChangedPieces(
+      source, RowsOf(target), place, changedPieces, kit::detail::DrawnPieceWidth);
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (rows.top < rows.bottom) {
+    const SDL_Rect changed{place.x, place.y + rows.top, place.width, rows.bottom - rows.top};
+    SDL_UpdateWindowSurfaceRects(window, &changed, 1);
+  }
+  return true;
+}
+
 // Shows picture in the window surface; everything is sent when the borders
-// are redrawn, else only the picture's rectangle.
-void ShowThroughSurface(SDL_Surface* picture, bool withBorders) {
+// are redrawn, else only the picture's rectangle, or only the rows that
+// changed when picture is the back buffer and changedKnown says where.
+void ShowThroughSurface(SDL_Surface* picture, bool withBorders, bool changedKnown = false) {
 #ifdef __EMSCRIPTEN__
   kit::detail::MatchWindowToPage(window);
 #endif
@@ -109,7 +141,9 @@ void ShowThroughSurface(SDL_Surface* picture, bool withBorders) {
     withBorders = true;
     last = LastPresent{target, target->w, target->h};
   }
+  if (!withBorders && changedKnown && ShowChangedPieces(picture, target, place)) return;
   DrawPicture(picture, target, place, withBorders);
+  last.showsKeptFrameUnscaled = Unscaled(place) && SameColourLayout(*target->format);
   if (withBorders) {
     SDL_UpdateWindowSurface(window);
   } else {
@@ -315,7 +349,8 @@ void PresentBackBuffer() {
   }
   // Straight from the back buffer, which then becomes the frame kept for
   // showing again, without a copy.
-  ShowThroughSurface(picture, TakeBordersSpoiled());
+  const bool changedKnown = PiecesChangedSinceKeptFrame(changedPieces);
+  ShowThroughSurface(picture, TakeBordersSpoiled(), changedKnown);
   KeepPresentedFrame();
   haveFrame = true;
 }
