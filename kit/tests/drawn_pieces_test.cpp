@@ -296,7 +296,7 @@ class ChangedPiecesTest : public DrawingLeavesNoTraceTest {
       const auto* row = reinterpret_cast<const uint32_t*>(
           static_cast<const uint8_t*>(kept->pixels) + y * kept->pitch);
       for (int x = 0; x < ScreenWidth; ++x) {
-        if (row[x] != window[static_cast<size_t>(y * ScreenWidth + x)]) {
+        if (row[x] != window[(static_cast<size_t>(y) * ScreenWidth) + static_cast<size_t>(x)]) {
           return std::to_string(x) + "," + std::to_string(y);
         }
       }

@@ -238,9 +238,12 @@ struct PieceCopy {
     for (int y = 0; y < 4; ++y) {
       std::string line;
       for (int x = 0; x < 50; ++x) {
-        const uint32_t pixel = target[static_cast<size_t>(y * 50 + x)];
+        const uint32_t pixel = target[(static_cast<size_t>(y) * 50) + static_cast<size_t>(x)];
+        // Source pixel (x - 5, y - 1) belongs at (x, y) of the place at (5, 1).
+        const bool inPlace = y >= 1 && y < 3 && x >= 5 && x < 45;
         const bool fromSource =
-            pixel != 0 && pixel == source[static_cast<size_t>((y - 1) * 40 + x - 5)];
+            inPlace &&
+            pixel == source[(static_cast<size_t>(y - 1) * 40) + static_cast<size_t>(x - 5)];
         line += pixel == 0 ? '.' : fromSource ? '#' : '?';
       }
       lines.push_back(line);
