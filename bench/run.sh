@@ -7,6 +7,7 @@
 #   bench/run.sh              build what is missing in build/, then measure
 #   BUILD=build-x bench/run.sh
 #   PLAY_SECONDS=20 PEERS="rrootage" bench/run.sh
+#   PLAY_ROUNDS=5 bench/run.sh              more turns of play for the medians
 #   BASE_BUILD=../main/build bench/run.sh   the game of another build (main's)
 #                                           beside this one in play, as the old figure
 #
@@ -17,6 +18,7 @@ BUILD="${BUILD:-$ROOT/build}"
 case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
 case "${BASE_BUILD:-/}" in /*) ;; *) BASE_BUILD="$ROOT/$BASE_BUILD" ;; esac
 PLAY_SECONDS="${PLAY_SECONDS:-20}"
+PLAY_ROUNDS="${PLAY_ROUNDS:-3}"
 PEERS="${PEERS:-rrootage chromium-bsu gunroar}"
 REPEAT="${REPEAT:-3}"
 GAME="$BUILD/game"
@@ -213,15 +215,30 @@ if [ -n "${DISPLAY_FOR_PLAY:-}" ] && command -v xdotool >/dev/null; then
       env SDL_AUDIODRIVER=dummy SDL_FRAMEBUFFER_ACCELERATION="$accel" "$BUILD/game/ferrow")
     row "ferrow CPU in play, Xvfb, $label" "$share core" "<= 0.1 core" "$(below "$share" 0.1001)"
   done
-  read -r share hwm < <(measure_play "ferrow" "Ferrow" "$FERROW_KEYS" "$FERROW_PLAY" \
-    env SDL_AUDIODRIVER=dummy "$BUILD/game/ferrow")
+  # The figure moves with the machine's state by more than a change may
+  # gain, so this build and the old one take turns, PLAY_ROUNDS times, and
+  # each gives its median.
+  have_base=""
+  [ -n "${BASE_BUILD:-}" ] && [ -x "$BASE_BUILD/game/ferrow" ] && have_base=1
+  : >"$OUT/play-new"
+  : >"$OUT/play-old"
+  for _ in $(seq "$PLAY_ROUNDS"); do
+    # In a subshell, as below: measure_play waits for its children, and the
+    # script's own are Xvfb.
+    (measure_play "ferrow" "Ferrow" "$FERROW_KEYS" "$FERROW_PLAY" \
+      env SDL_AUDIODRIVER=dummy "$BUILD/game/ferrow") >>"$OUT/play-new"
+    if [ -n "$have_base" ]; then
+      (measure_play "ferrow" "Ferrow" "$FERROW_KEYS" "$FERROW_PLAY" \
+        env SDL_AUDIODRIVER=dummy "$BASE_BUILD/game/ferrow") >>"$OUT/play-old"
+    fi
+  done
+  share=$(awk '$1 ~ /^[0-9.]+$/ { print $1 }' "$OUT/play-new" | median)
+  hwm=$(awk '$2 ~ /^[0-9.]+$/ { print $2 }' "$OUT/play-new" | median)
   old_share="-"
   old_hwm="-"
-  if [ -n "${BASE_BUILD:-}" ] && [ -x "$BASE_BUILD/game/ferrow" ]; then
-    read -r old_share old_hwm < <(measure_play "ferrow" "Ferrow" "$FERROW_KEYS" "$FERROW_PLAY" \
-      env SDL_AUDIODRIVER=dummy "$BASE_BUILD/game/ferrow")
-    old_share="$old_share core"
-    old_hwm="$old_hwm MB"
+  if [ -n "$have_base" ]; then
+    old_share="$(awk '$1 ~ /^[0-9.]+$/ { print $1 }' "$OUT/play-old" | median) core"
+    old_hwm="$(awk '$2 ~ /^[0-9.]+$/ { print $2 }' "$OUT/play-old" | median) MB"
   fi
   row_old "ferrow CPU in play, Xvfb, as the game chooses" "$share core" "$old_share" "< 0.03 core" "$(below "$share" 0.03)"
   row_old "ferrow peak memory in play, Xvfb" "$hwm MB" "$old_hwm" "< 60 MB" "$(below "$hwm" 60)"
