@@ -95,10 +95,6 @@ SDL_Renderer* RendererForSetup() {
   return renderer;
 }
 
-void MarkBackBufferDrawn(const SDL_Rect& area) {
-  MarkDrawnArea(backBufferDrawn, area.x, area.y, area.w, area.h);
-}
-
 void MarkBackBufferRowDrawn(int y, int from, int to) { MarkDrawnRow(backBufferDrawn, y, from, to); }
 
 SDL_Surface* BackBuffer() {

@@ -24,10 +24,9 @@ void StopDrawing2d();
 // ---- The back buffer (back_buffer.cpp) -------------------------------------
 
 // The 640 x 480 ARGB8888 surface everything is drawn into. Null before start-up.
-// Whoever writes its pixels directly says where with MarkBackBufferDrawn, so
-// that the next clear replaces them.
+// Whoever writes its pixels directly says where with MarkBackBufferRowDrawn,
+// so that the next clear replaces them.
 SDL_Surface* BackBuffer();
-void MarkBackBufferDrawn(const SDL_Rect& area);
 void MarkBackBufferRowDrawn(int y, int from, int to);  // pixels [from, to) of row y
 // The renderer that draws into the current drawing target (back buffer or an
 // off-screen image). Null before DxLib_Init and after DxLib_End. Drawing

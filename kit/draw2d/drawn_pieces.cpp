@@ -1,7 +1,6 @@
 #include "kit/draw2d/drawn_pieces.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 
 namespace kit::detail {
@@ -52,18 +51,10 @@ void MarkAllDrawn(DrawnPieces& pieces) {
 void ClearDrawnPieces(DrawnPieces& pieces, uint8_t* pixels, int pitch, uint32_t argb) {
   if (!pieces.clearColourKnown || pieces.clearColour != argb) MarkAllDrawn(pieces);
   for (size_t y = 0; y < pieces.rows.size(); ++y) {
-    uint64_t drawn = pieces.rows[y];
-    if (drawn == 0) continue;
+    if (pieces.rows[y] == 0) continue;
     auto* row = reinterpret_cast<uint32_t*>(pixels + static_cast<ptrdiff_t>(y) * pitch);
-    // Each run of neighbouring drawn pieces is filled in one go.
-    while (drawn != 0) {
-      const int first = std::countr_zero(drawn);
-      const int run = std::countr_one(drawn >> first);
-      const int from = first * DrawnPieceWidth;
-      const int to = std::min((first + run) * DrawnPieceWidth, pieces.width);
-      if (from < to) std::fill(row + from, row + to, argb);
-      drawn = run + first >= 64 ? 0 : drawn & (AllPieces << (first + run));
-    }
+    ForEachRunOfPieces(pieces.rows[y], pieces.width,
+                       [&](int from, int to) { std::fill(row + from, row + to, argb); });
     pieces.rows[y] = 0;
   }
   pieces.clearColour = argb;

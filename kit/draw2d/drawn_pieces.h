@@ -4,6 +4,8 @@
 // untouched, and a full clear would bring all of it through the cache.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +33,20 @@ void MarkDrawnRow(DrawnPieces& pieces, int y, int from, int to);
 void MarkDrawnArea(DrawnPieces& pieces, int x, int y, int width, int height);
 // Every pixel may have changed.
 void MarkAllDrawn(DrawnPieces& pieces);
+
+// Calls visit(from, to) for each run of neighbouring pieces in a row's bits,
+// as pixels [from, to) cut to the row's width.
+template <typename Visit>
+void ForEachRunOfPieces(uint64_t pieces, int width, Visit&& visit) {
+  while (pieces != 0) {
+    const int first = std::countr_zero(pieces);
+    const int run = std::countr_one(pieces >> first);
+    const int from = std::min(first * DrawnPieceWidth, width);
+    const int to = std::min((first + run) * DrawnPieceWidth, width);
+    if (from < to) visit(from, to);
+    pieces = first + run >= 64 ? 0 : pieces & (~uint64_t{0} << (first + run));
+  }
+}
 
 // Sets every pixel of the frame (rows of pitch bytes) to argb, writing only the
 // drawn pieces when the rest is known to hold argb already.

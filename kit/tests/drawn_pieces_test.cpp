@@ -283,8 +283,7 @@ class ChangedPiecesTest : public DrawingLeavesNoTraceTest {
     std::vector<uint64_t> changed;
     const bool known = kit::detail::PiecesChangedSinceKeptFrame(changed);
     if (!known || !windowFilled) changed.assign(ScreenHeight, ~uint64_t{0});
-    kit::detail::CopyChangedPieces(source, target, {0, 0, ScreenWidth, ScreenHeight}, changed,
-                                   kit::detail::DrawnPieceWidth);
+    kit::detail::CopyChangedPieces(source, target, {0, 0, ScreenWidth, ScreenHeight}, changed);
     windowFilled = true;
     EXPECT_NE(kit::detail::KeepPresentedFrame(), nullptr);
     return known;

@@ -231,7 +231,7 @@ struct PieceCopy {
     const kit::detail::ConstPixelRows from{reinterpret_cast<const uint8_t*>(source.data()), 40, 2,
                                            40 * 4};
     const kit::detail::PixelRows to{reinterpret_cast<uint8_t*>(target.data()), 50, 4, 50 * 4};
-    rows = kit::detail::CopyChangedPieces(from, to, place, changed, 16);
+    rows = kit::detail::CopyChangedPieces(from, to, place, changed);
   }
   std::vector<std::string> Copied() const {
     std::vector<std::string> lines;

@@ -1,7 +1,6 @@
 #include "kit/window/letterbox.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -127,33 +126,23 @@ void ScaleNearest(const ConstPixelRows& source, const PixelRows& target, const P
 }
 
 RowSpan CopyChangedPieces(const ConstPixelRows& source, const PixelRows& target,
-                          const PictureRect& place, const std::vector<uint64_t>& changed,
-                          int pieceWidth) {
+                          const PictureRect& place, const std::vector<uint64_t>& changed) {
   RowSpan span{source.height, 0};
   if (place.width != source.width || place.height != source.height || place.x < 0 || place.y < 0 ||
-      place.x + place.width > target.width || place.y + place.height > target.height ||
-      pieceWidth <= 0) {
+      place.x + place.width > target.width || place.y + place.height > target.height) {
     return RowSpan{};
   }
   const int rows = std::min(source.height, static_cast<int>(changed.size()));
   for (int y = 0; y < rows; ++y) {
-    uint64_t pieces = changed[static_cast<size_t>(y)];
+    const uint64_t pieces = changed[static_cast<size_t>(y)];
     if (pieces == 0) continue;
     span.top = std::min(span.top, y);
     span.bottom = y + 1;
     const uint32_t* from = Row(source, y);
     uint32_t* to = Row(target, place.y + y) + place.x;
-    // Each run of neighbouring pieces in one copy.
-    while (pieces != 0) {
-      const int first = std::countr_zero(pieces);
-      const int run = std::countr_one(pieces >> first);
-      const int left = std::min(first * pieceWidth, source.width);
-      const int right = std::min((first + run) * pieceWidth, source.width);
-      if (left < right) {
-        std::memcpy(to + left, from + left, static_cast<size_t>(right - left) * sizeof(uint32_t));
-      }
-      pieces = first + run >= 64 ? 0 : pieces & (~uint64_t{0} << (first + run));
-    }
+    ForEachRunOfPieces(pieces, source.width, [&](int left, int right) {
+      std::memcpy(to + left, from + left, static_cast<size_t>(right - left) * sizeof(uint32_t));
+    });
   }
   if (span.bottom == 0) return RowSpan{};
   return span;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "kit/draw2d/drawn_pieces.h"
+
 namespace kit::detail {
 
 struct PictureRect {
@@ -56,15 +58,14 @@ void ScaleNearest(const ConstPixelRows& source, const PixelRows& target, const P
 
 // Where the target already shows an earlier picture unscaled at place, copies
 // only the pieces of the source that changed: bit i of changed[y] stands for
-// pixels [i * pieceWidth, (i + 1) * pieceWidth) of source row y. Returns the
+// the i-th piece of source row y, as in drawn_pieces.h. Returns the
 // rows [top, bottom) of the source that had any (top == bottom for none).
 struct RowSpan {
   int top = 0;
   int bottom = 0;
 };
 RowSpan CopyChangedPieces(const ConstPixelRows& source, const PixelRows& target,
-                          const PictureRect& place, const std::vector<uint64_t>& changed,
-                          int pieceWidth);
+                          const PictureRect& place, const std::vector<uint64_t>& changed);
 
 // Fills every target pixel outside place with colour.
 void FillOutside(const PixelRows& target, const PictureRect& place, uint32_t colour);

@@ -116,8 +116,8 @@ bool ShowChangedPieces(SDL_Surface* picture, SDL_Surface* target,
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
   const kit::detail::ConstPixelRows source{static_cast<const uint8_t*>(picture->pixels), picture->w,
                                            picture->h, picture->pitch};
-  const kit::detail::RowSpan rows = kit::detail::CopyChangedPieces(
-      source, RowsOf(target), place, changedPieces, kit::detail::DrawnPieceWidth);
+  const kit::detail::RowSpan rows =
+      kit::detail::CopyChangedPieces(source, RowsOf(target), place, changedPieces);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (rows.top < rows.bottom) {
     const SDL_Rect changed{place.x, place.y + rows.top, place.width, rows.bottom - rows.top};
