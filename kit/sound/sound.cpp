@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "kit/kit.h"
 #include "kit/kit_control.h"
 #include "kit/preload_internal.h"
+#include "kit/sound/sound_file.h"
 #include "kit/sound/sound_formats.h"
 #include "kit/sound/sound_internal.h"
 #include "kit/sound/sound_mp3.h"
@@ -42,8 +42,9 @@ struct BufferStream {
 struct SoundRecord {
   // For a streamed sound, the shared silent chunk that keeps its channels going.
   Mix_Chunk* chunk = nullptr;
-  // An MP3 decoded as it plays: its file, and a stream for each play buffer.
-  SharedBytes mp3;
+  // An MP3 decoded as it plays: its file, held open from the load on, and a
+  // stream for each play buffer.
+  SharedFile mp3;
   int streamRate = 0;
   std::vector<std::unique_ptr<BufferStream>> streams;
   // The play buffers are the mixer channels firstChannel .. firstChannel + bufferCount - 1.
@@ -155,18 +156,6 @@ bool ReserveChannels(int count) {
   return true;
 }
 
-std::vector<unsigned char> ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) return {};
-  const std::streamoff size = file.tellg();
-  if (size <= 0) return {};
-  std::vector<unsigned char> bytes(static_cast<size_t>(size));
-  file.seekg(0);
-  // In one read: byte by byte through a stream iterator took 30 ms for the music.
-  if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
-  return bytes;
-}
-
 // An MP3 at the mixer's rate decoded into one buffer that the chunk owns;
 // null when the mixer's own loader has to do it.
 Mix_Chunk* DecodeMp3Chunk(const std::vector<unsigned char>& bytes) {
@@ -234,8 +223,14 @@ struct SoundAhead {
 bool MixerOpenForDecoding() { return soundSystem.mixerOpen; }
 
 std::any ReadSoundAhead(const std::string& portablePath, bool decodeWave) {
+  // Only a WAV is read ahead: an MP3 may stream from its file, which the
+  // load opens and reads a piece at a time.
+  const SharedFile file = OpenHeldFile(portablePath);
+  if (!file) return {};
+  const std::vector<unsigned char> head = ReadFileStart(*file, SoundFormatHeadBytes);
+  if (!LooksLikeWave(head.data(), head.size())) return {};
   auto ahead = std::make_shared<SoundAhead>();
-  ahead->bytes = ReadWholeFile(portablePath);
+  ahead->bytes = ReadWholeFile(*file);
   if (decodeWave && LooksLikeWave(ahead->bytes.data(), ahead->bytes.size())) {
     ahead->chunk.reset(DecodeSound(ahead->bytes));
     ahead->decoded = true;
@@ -306,15 +301,19 @@ using kit::detail::soundSystem;
 int LoadSoundMem(const char* path, int bufferNum, int /*unionHandle*/) {
   if (!soundSystem.mixerOpen || path == nullptr) return -1;
   const std::string portable = kit::detail::PortablePath(path);
-  // Read and, for a WAV, decoded ahead by the loading thread, or here and now.
+  // A WAV read and, when it could be, decoded ahead by the loading thread;
+  // anything else is opened here, its start read to tell what it is.
   std::vector<unsigned char> bytes;
+  kit::detail::SharedFile file;
   std::shared_ptr<kit::detail::SoundAhead> ahead;
   if (const std::any made = kit::detail::TakePreloaded(portable);
       const auto* taken = std::any_cast<std::shared_ptr<kit::detail::SoundAhead>>(&made)) {
     ahead = *taken;
     bytes = std::move(ahead->bytes);
   } else {
-    bytes = kit::detail::ReadWholeFile(portable);
+    file = kit::detail::OpenHeldFile(portable);
+    if (!file) return -1;
+    bytes = kit::detail::ReadFileStart(*file, kit::detail::SoundFormatHeadBytes);
   }
   if (bytes.empty()) return -1;
   int bufferCount = std::clamp(bufferNum, 1, kit::detail::MaxPlayBuffers);
@@ -323,17 +322,18 @@ int LoadSoundMem(const char* path, int bufferNum, int /*unionHandle*/) {
   int rate = 0;
   const bool mp3 = kit::detail::LooksLikeMp3(bytes.data(), bytes.size()) &&
                    !kit::detail::LooksLikeWave(bytes.data(), bytes.size());
-  auto shared = std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
-  if (mp3 && kit::detail::streamMp3 && kit::detail::MixerTakesStreams(rate) &&
-      kit::detail::Mp3StreamsAtRate(shared, rate) && kit::detail::Silence() != nullptr) {
-    sound.mp3 = shared;
+  if (mp3 && file && kit::detail::streamMp3 && kit::detail::MixerTakesStreams(rate) &&
+      kit::detail::Mp3StreamsAtRate(file, rate) && kit::detail::Silence() != nullptr) {
+    // Kept open, so that the file that plays is the one loaded.
+    sound.mp3 = file;
     sound.streamRate = rate;
     sound.streams.resize(static_cast<size_t>(bufferCount));
     sound.chunk = kit::detail::Silence();
-  }
-  if (sound.chunk == nullptr) {
-    sound.chunk =
-        ahead && ahead->decoded ? ahead->chunk.release() : kit::detail::DecodeSound(*shared);
+  } else if (ahead && ahead->decoded) {
+    sound.chunk = ahead->chunk.release();
+  } else {
+    if (file) bytes = kit::detail::ReadWholeFile(*file);
+    sound.chunk = kit::detail::DecodeSound(bytes);
   }
   if (sound.chunk == nullptr) return -1;
 

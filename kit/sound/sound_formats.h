@@ -5,6 +5,9 @@
 
 namespace kit::detail {
 
+// How much of a file's start LooksLikeWave and LooksLikeMp3 look at.
+constexpr size_t SoundFormatHeadBytes = 12;
+
 // A RIFF file of form WAVE.
 bool LooksLikeWave(const unsigned char* bytes, size_t size);
 // Whether the WAV's data chunk is there in full: a file cut short is damaged,

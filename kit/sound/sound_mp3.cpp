@@ -3,7 +3,8 @@
 // The mixer's own loader decodes into a list of 4 kB pieces and then copies
 // them into one buffer: for a 100-second track that is 17 MB twice over at the
 // peak, and the freed pieces stay resident. Decoding into one buffer that
-// grows in place keeps it once; decoding as it plays keeps only the file.
+// grows in place keeps it once; decoding as it plays keeps only a piece of
+// the file at a time.
 #include "kit/sound/sound_mp3.h"
 
 #include <SDL2/SDL.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace kit::detail {
 namespace {
@@ -63,13 +65,18 @@ bool FormatIs(mpg123_handle* handle, int sampleRate) {
 }  // namespace
 
 struct Mp3Stream {
+  // The track's file, read a piece at a time into piece, or its bytes.
+  SharedFile file;
+  std::vector<unsigned char> piece;
   SharedBytes bytes;
   int sampleRate = 0;
   Decoder decoder;
-  size_t fed = 0;
+  uint64_t fed = 0;
   // The decoder has met the end of the track, or damage, or a change of
   // format: what it gave up to there is the whole track, as for DecodeMp3.
   bool trackOver = false;
+  // The file failed to read: the track ends here, for good.
+  bool readFailed = false;
   bool gaveSamples = false;
   std::atomic<bool> ended{false};
 };
@@ -130,24 +137,43 @@ bool Restart(Mp3Stream& stream) {
   return !stream.trackOver;
 }
 
+enum class Feed { Fed, TrackEnd, ReadFailed };
+
+// Hands the decoder the track's next piece.
+Feed FeedNextPiece(Mp3Stream& stream) {
+  const unsigned char* piece = nullptr;
+  size_t size = 0;
+  if (stream.file) {
+    const int64_t read =
+        ReadFileAt(*stream.file, stream.fed, stream.piece.data(), stream.piece.size());
+    if (read < 0) return Feed::ReadFailed;
+    piece = stream.piece.data();
+    size = static_cast<size_t>(read);
+  } else if (stream.fed < stream.bytes->size()) {
+    piece = stream.bytes->data() + stream.fed;
+    size = std::min(FeedPiece, static_cast<size_t>(stream.bytes->size() - stream.fed));
+  }
+  if (size == 0) return Feed::TrackEnd;
+  stream.fed += size;
+  return mpg123_feed(stream.decoder.get(), piece, size) == MPG123_OK ? Feed::Fed : Feed::TrackEnd;
+}
+
 // Decodes up to length bytes into out, feeding the decoder as it asks;
 // returns how many it gave. Stops the track just where DecodeMp3 stops it.
 size_t DecodeSome(Mp3Stream& stream, uint8_t* out, size_t length) {
   while (!stream.trackOver) {
     size_t done = 0;
     const int result = mpg123_read(stream.decoder.get(), out, length, &done);
-    if (result == MPG123_NEED_MORE && stream.fed < stream.bytes->size()) {
-      const size_t piece = std::min(FeedPiece, stream.bytes->size() - stream.fed);
-      if (mpg123_feed(stream.decoder.get(), stream.bytes->data() + stream.fed, piece) !=
-          MPG123_OK) {
-        stream.trackOver = true;
-      }
-      stream.fed += piece;
+    if (result == MPG123_NEED_MORE) {
+      // At the end of the track (or of what could be read) what came with
+      // this call is the last.
+      const Feed fed = FeedNextPiece(stream);
+      stream.trackOver = fed != Feed::Fed;
+      stream.readFailed = fed == Feed::ReadFailed;
     } else if (result == MPG123_NEW_FORMAT) {
       if (!FormatIs(stream.decoder.get(), stream.sampleRate)) stream.trackOver = true;
     } else if (result != MPG123_OK) {
-      // Every byte decoded (MPG123_NEED_MORE with nothing left to feed,
-      // MPG123_DONE), or damage: what came with this call is the last.
+      // MPG123_DONE, or damage: what came with this call is the last.
       stream.trackOver = true;
     }
     if (done > 0) {
@@ -158,22 +184,40 @@ size_t DecodeSome(Mp3Stream& stream, uint8_t* out, size_t length) {
   return 0;
 }
 
-}  // namespace
+Mp3StreamPtr OpenStream(SharedFile file, SharedBytes bytes, int sampleRate) {
+  if (!file && !bytes) return nullptr;
+  Mp3StreamPtr stream(new Mp3Stream);
+  if (file) stream->piece.resize(FeedPiece);
+  stream->file = std::move(file);
+  stream->bytes = std::move(bytes);
+  stream->sampleRate = sampleRate;
+  if (!Restart(*stream)) return nullptr;
+  return stream;
+}
 
-bool Mp3StreamsAtRate(const SharedBytes& bytes, int sampleRate) {
-  if (!bytes || bytes->empty()) return false;
-  Mp3StreamPtr stream = OpenMp3Stream(bytes, sampleRate);
+bool FirstSampleDecodes(Mp3StreamPtr stream) {
   if (!stream) return false;
   uint8_t first[4];
   return DecodeSome(*stream, first, sizeof first) > 0;
 }
 
+}  // namespace
+
+bool Mp3StreamsAtRate(const SharedFile& file, int sampleRate) {
+  return FirstSampleDecodes(OpenStream(file, nullptr, sampleRate));
+}
+
+bool Mp3StreamsAtRate(const SharedBytes& bytes, int sampleRate) {
+  if (!bytes || bytes->empty()) return false;
+  return FirstSampleDecodes(OpenStream(nullptr, bytes, sampleRate));
+}
+
+Mp3StreamPtr OpenMp3Stream(SharedFile file, int sampleRate) {
+  return OpenStream(std::move(file), nullptr, sampleRate);
+}
+
 Mp3StreamPtr OpenMp3Stream(SharedBytes bytes, int sampleRate) {
-  Mp3StreamPtr stream(new Mp3Stream);
-  stream->bytes = std::move(bytes);
-  stream->sampleRate = sampleRate;
-  if (!stream->bytes || !Restart(*stream)) return nullptr;
-  return stream;
+  return OpenStream(nullptr, std::move(bytes), sampleRate);
 }
 
 void ReadMp3Stream(Mp3Stream& stream, uint8_t* out, size_t length, bool loop) {
@@ -183,7 +227,7 @@ void ReadMp3Stream(Mp3Stream& stream, uint8_t* out, size_t length, bool loop) {
     length -= done;
     if (!stream.trackOver) continue;
     // A track that gave nothing at all would loop on the spot for ever.
-    if (!loop || !stream.gaveSamples || !Restart(stream)) {
+    if (!loop || !stream.gaveSamples || stream.readFailed || !Restart(stream)) {
       stream.ended.store(true, std::memory_order_relaxed);
     }
   }

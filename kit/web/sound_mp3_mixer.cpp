@@ -14,7 +14,11 @@ bool DecodeMp3(const unsigned char*, size_t, int, DecodedSamples& out) {
   return false;
 }
 
+bool Mp3StreamsAtRate(const SharedFile&, int) { return false; }
+
 bool Mp3StreamsAtRate(const SharedBytes&, int) { return false; }
+
+Mp3StreamPtr OpenMp3Stream(SharedFile, int) { return nullptr; }
 
 Mp3StreamPtr OpenMp3Stream(SharedBytes, int) { return nullptr; }
 
