@@ -1,14 +1,17 @@
 // The MP3 decoder that fills one buffer must give the very samples the
 // mixer's own loader gives, and the stream decoded as it plays the very
-// samples of that buffer, looped without a gap.
+// samples of that buffer, looped without a gap, from the file as it was when
+// it was opened.
 #include "kit/sound/sound_mp3.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -18,6 +21,7 @@
 #include "sound_files.h"
 #include "testsupport/files.h"
 #include "testsupport/headless_kit.h"
+#include "testsupport/temp_directory.h"
 
 namespace {
 
@@ -160,6 +164,105 @@ TEST_F(Mp3DecodeTest, StreamsOnlyWhatDecodesAtTheRate) {
               c.streams)
         << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+using testsupport::WriteFile;
+
+// The first 64 kB of the game's music: a few seconds of sound that takes
+// several pieces to feed.
+std::vector<unsigned char> MusicStart() {
+  std::vector<unsigned char> music = FileBytes("bgm/RIDING_BEAT.mp3");
+  music.resize(std::min<size_t>(music.size(), 64 * 1024));
+  return music;
+}
+
+TEST_F(Mp3DecodeTest, StreamPlaysTheFileAsItWasWhenOpened) {
+  const std::vector<unsigned char> track = MusicStart();
+  ASSERT_EQ(track.size(), 64u * 1024);
+  kit::detail::DecodedSamples whole;
+  ASSERT_TRUE(kit::detail::DecodeMp3(track.data(), track.size(), 44100, whole));
+  const std::unique_ptr<uint8_t, decltype(&SDL_free)> owned(whole.bytes, SDL_free);
+  const std::vector<unsigned char> expected(whole.bytes, whole.bytes + whole.length);
+
+  struct Change {
+    const char* name;
+    void (*apply)(const std::filesystem::path& file);
+  };
+  const Change changes[] = {
+      {"removed", [](const std::filesystem::path& file) { std::filesystem::remove(file); }},
+      {"replaced by another track",
+       [](const std::filesystem::path& file) {
+         const std::filesystem::path other = file.parent_path() / "other.mp3";
+         WriteFile(other, soundtest::MakeSilentMp3(20));
+         std::filesystem::rename(other, file);
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    testsupport::TempDirectory directory;
+    const std::filesystem::path path = directory.path() / "track.mp3";
+    WriteFile(path, track);
+    kit::detail::SharedFile file = kit::detail::OpenHeldFile(path.string());
+    ASSERT_NE(file, nullptr);
+    // One stream already playing when the file changes, one started after.
+    kit::detail::Mp3StreamPtr before = kit::detail::OpenMp3Stream(file, 44100);
+    ASSERT_NE(before, nullptr);
+    std::vector<unsigned char> first(4);
+    kit::detail::ReadMp3Stream(*before, first.data(), first.size(), false);
+    change.apply(path);
+    kit::detail::Mp3StreamPtr after = kit::detail::OpenMp3Stream(file, 44100);
+    ASSERT_NE(after, nullptr);
+
+    std::vector<unsigned char> heard = first;
+    const std::vector<unsigned char> rest = ReadInPieces(*before, expected.size() - 4, false);
+    heard.insert(heard.end(), rest.begin(), rest.end());
+    EXPECT_TRUE(heard == expected);
+    EXPECT_TRUE(ReadInPieces(*after, expected.size(), false) == expected);
+    // And nothing after the track's end.
+    std::vector<unsigned char> beyond(4096, 0xAB);
+    kit::detail::ReadMp3Stream(*after, beyond.data(), beyond.size(), false);
+    EXPECT_TRUE(kit::detail::Mp3StreamEnded(*after));
+    EXPECT_EQ(std::count(beyond.begin(), beyond.end(), 0), static_cast<long>(beyond.size()));
+  }
+}
+
+TEST_F(Mp3DecodeTest, FileThatFailsToReadEndsTheLoopedTrackInSilence) {
+  testsupport::TempDirectory directory;
+  const std::filesystem::path path = directory.path() / "track.mp3";
+  const std::vector<unsigned char> track = MusicStart();
+  WriteFile(path, track);
+  kit::detail::DecodedSamples whole;
+  ASSERT_TRUE(kit::detail::DecodeMp3(track.data(), track.size(), 44100, whole));
+  const std::unique_ptr<uint8_t, decltype(&SDL_free)> owned(whole.bytes, SDL_free);
+  kit::detail::SharedFile file = kit::detail::OpenHeldFile(path.string());
+  ASSERT_NE(file, nullptr);
+  kit::detail::Mp3StreamPtr stream = kit::detail::OpenMp3Stream(file, 44100);
+  ASSERT_NE(stream, nullptr);
+  std::vector<unsigned char> heard(2 * whole.length, 0xAB);
+  kit::detail::ReadMp3Stream(*stream, heard.data(), 4, true);
+
+  // From here on every read of the file fails: its descriptor now names a
+  // pipe, which cannot be read at an offset.
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  ASSERT_EQ(dup2(pipeEnds[0], file->descriptor), file->descriptor);
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+  kit::detail::ReadMp3Stream(*stream, heard.data() + 4, heard.size() - 4, true);
+
+  EXPECT_TRUE(kit::detail::Mp3StreamEnded(*stream));
+  // What was fed before the failure plays as it is, then silence to the end:
+  // the track neither starts again nor leaves the buffer unwritten.
+  const auto lastSound =
+      std::find_if(heard.rbegin(), heard.rend(), [](unsigned char byte) { return byte != 0; });
+  const size_t played = static_cast<size_t>(heard.rend() - lastSound);
+  EXPECT_GT(played, 4096u);
+  EXPECT_LT(played, whole.length);
+  EXPECT_EQ(std::memcmp(heard.data(), whole.bytes, std::min<size_t>(played, whole.length)), 0);
 }
 
 }  // namespace

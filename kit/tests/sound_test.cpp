@@ -231,6 +231,73 @@ TEST_F(SoundTest, OncePlaysEndAndLoopsGoOn) {
   }
 }
 
+TEST_F(SoundTest, MusicPlaysOnWhenItsFileIsRemovedOrReplaced) {
+  struct Change {
+    const char* name;
+    void (*apply)();
+  };
+  const Change changes[] = {
+      {"removed", [] { std::filesystem::remove("music.mp3"); }},
+      {"replaced by text",
+       [] {
+         WriteFile("other.mp3", std::string("not a sound at all"));
+         std::filesystem::rename("other.mp3", "music.mp3");
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    WriteFile("music.mp3", MakeSilentMp3(40));
+    const int handle = LoadSoundMem("music.mp3", 3, -1);
+    ASSERT_NE(handle, -1);
+    change.apply();
+    ASSERT_EQ(PlaySoundMem(handle, DX_PLAYTYPE_LOOP, TRUE), 0);
+    EXPECT_FALSE(WaitUntilStopped(handle, 0, 600));
+    Mix_HaltChannel(-1);
+  }
+}
+
+// How many of the process's open files are the file at path.
+int TimesOpen(const std::filesystem::path& path) {
+  const std::filesystem::path file = std::filesystem::canonical(path);
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (std::filesystem::read_symlink(entry.path(), error) == file) ++count;
+  }
+  return count;
+}
+
+TEST_F(SoundTest, OnlyAStreamedMp3KeepsItsFileOpenAndOnlyUntilTheKitStops) {
+  std::vector<unsigned char> mp3 = MakeSilentMp3(40);
+  WriteFile("music.mp3", mp3);
+  WriteFile("ahead.mp3", mp3);
+  WriteFile("tone.wav", MakeWav(Constant(1000, 4410), 44100, 1));
+  WriteFile("broken.mp3", std::vector<unsigned char>(mp3.begin(), mp3.begin() + 200));
+  WriteFile("whole.mp3", mp3);
+  kit::PreloadAssets({"ahead.mp3", "tone.wav"});
+  struct Load {
+    const char* name;
+    bool loads;
+    int timesOpen;
+  };
+  const Load loads[] = {
+      {"music.mp3", true, 1},   {"ahead.mp3", true, 1}, {"tone.wav", true, 0},
+      {"broken.mp3", false, 0}, {"whole.mp3", true, 0},
+  };
+  for (const Load& load : loads) {
+    kit::DecodeMp3sWhole(std::string(load.name) == "whole.mp3");
+    const int handle = LoadSoundMem(load.name, 3, -1);
+    kit::DecodeMp3sWhole(false);
+    EXPECT_EQ(handle != -1, load.loads) << load.name;
+    // Every play reads the one file.
+    for (int play = 0; play < 4; ++play) PlaySoundMem(handle, DX_PLAYTYPE_LOOP, TRUE);
+    EXPECT_EQ(TimesOpen(load.name), load.timesOpen) << load.name;
+  }
+  kit::detail::StopSound();
+  kit::detail::StartSound(true);
+  for (const Load& load : loads) EXPECT_EQ(TimesOpen(load.name), 0) << load.name;
+}
+
 TEST_F(SoundTest, UnknownPlayTypeIsRefused) {
   int handle = LoadTone("tone.wav", 100);
   ASSERT_NE(handle, -1);
