@@ -118,7 +118,9 @@ int SetFogStartEnd(float start, float end);
 inline constexpr int DX_PLAYTYPE_BACK = 1;
 inline constexpr int DX_PLAYTYPE_LOOP = 3;
 
-// WAV or MP3, decoded into memory, with bufferNum play buffers used in turn.
+// WAV or MP3, with bufferNum play buffers used in turn. A WAV is decoded into
+// memory; an MP3 at the mixer's rate is decoded as it plays from its file,
+// which stays open (the file loaded is the one that plays) until the kit ends.
 int LoadSoundMem(const char* path, int bufferNum = 3, int unionHandle = -1);
 // 0 is silence; 1..255 is a gain of 50 * log10(volume / 255) dB, never below -100 dB.
 int ChangeVolumeSoundMem(int volume, int handle);

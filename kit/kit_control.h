@@ -60,7 +60,8 @@ void SetStartOptions(const StartOptions& options);
 // Every load gives what it would have given without this, failures included.
 // It may be called before DxLib_Init, to decode while the kit starts, but a WAV
 // is decoded ahead only when listed on a started kit (with the mixer open);
-// before, only its file is read. DxLib_End stops the thread and drops what no
+// before, only its file is read. An MP3 is left to LoadSoundMem, which opens
+// it to play it from the file. DxLib_End stops the thread and drops what no
 // load has taken.
 void PreloadAssets(const std::vector<std::string>& paths);
 

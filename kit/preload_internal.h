@@ -33,8 +33,8 @@ std::any DecodeModelAhead(const std::string& portablePath, std::vector<std::stri
 // Whether the mixer is open, so that a WAV listed now can be decoded ahead;
 // asked on the thread that lists the file (sound.cpp).
 bool MixerOpenForDecoding();
-// The file of a sound and, when decodeWave, a WAV's samples decoded for the
-// mixer (sound.cpp).
+// The file of a WAV and, when decodeWave, its samples decoded for the mixer;
+// nothing for any other sound, which its load reads itself (sound.cpp).
 std::any ReadSoundAhead(const std::string& portablePath, bool decodeWave);
 
 }  // namespace kit::detail
