@@ -10,7 +10,6 @@
 #include <SDL2/SDL.h>
 #include <mpg123.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -65,10 +64,9 @@ bool FormatIs(mpg123_handle* handle, int sampleRate) {
 }  // namespace
 
 struct Mp3Stream {
-  // The track's file, read a piece at a time into piece, or its bytes.
+  // The track's file, read a piece at a time into piece.
   SharedFile file;
   std::vector<unsigned char> piece;
-  SharedBytes bytes;
   int sampleRate = 0;
   Decoder decoder;
   uint64_t fed = 0;
@@ -141,21 +139,14 @@ enum class Feed { Fed, TrackEnd, ReadFailed };
 
 // Hands the decoder the track's next piece.
 Feed FeedNextPiece(Mp3Stream& stream) {
-  const unsigned char* piece = nullptr;
-  size_t size = 0;
-  if (stream.file) {
-    const int64_t read =
-        ReadFileAt(*stream.file, stream.fed, stream.piece.data(), stream.piece.size());
-    if (read < 0) return Feed::ReadFailed;
-    piece = stream.piece.data();
-    size = static_cast<size_t>(read);
-  } else if (stream.fed < stream.bytes->size()) {
-    piece = stream.bytes->data() + stream.fed;
-    size = std::min(FeedPiece, static_cast<size_t>(stream.bytes->size() - stream.fed));
-  }
-  if (size == 0) return Feed::TrackEnd;
+  const int64_t read =
+      ReadFileAt(*stream.file, stream.fed, stream.piece.data(), stream.piece.size());
+  if (read < 0) return Feed::ReadFailed;
+  if (read == 0) return Feed::TrackEnd;
+  const auto size = static_cast<size_t>(read);
   stream.fed += size;
-  return mpg123_feed(stream.decoder.get(), piece, size) == MPG123_OK ? Feed::Fed : Feed::TrackEnd;
+  return mpg123_feed(stream.decoder.get(), stream.piece.data(), size) == MPG123_OK ? Feed::Fed
+                                                                                   : Feed::TrackEnd;
 }
 
 // Decodes up to length bytes into out, feeding the decoder as it asks;
@@ -184,40 +175,23 @@ size_t DecodeSome(Mp3Stream& stream, uint8_t* out, size_t length) {
   return 0;
 }
 
-Mp3StreamPtr OpenStream(SharedFile file, SharedBytes bytes, int sampleRate) {
-  if (!file && !bytes) return nullptr;
-  Mp3StreamPtr stream(new Mp3Stream);
-  if (file) stream->piece.resize(FeedPiece);
-  stream->file = std::move(file);
-  stream->bytes = std::move(bytes);
-  stream->sampleRate = sampleRate;
-  if (!Restart(*stream)) return nullptr;
-  return stream;
-}
+}  // namespace
 
-bool FirstSampleDecodes(Mp3StreamPtr stream) {
+bool Mp3StreamsAtRate(const SharedFile& file, int sampleRate) {
+  const Mp3StreamPtr stream = OpenMp3Stream(file, sampleRate);
   if (!stream) return false;
   uint8_t first[4];
   return DecodeSome(*stream, first, sizeof first) > 0;
 }
 
-}  // namespace
-
-bool Mp3StreamsAtRate(const SharedFile& file, int sampleRate) {
-  return FirstSampleDecodes(OpenStream(file, nullptr, sampleRate));
-}
-
-bool Mp3StreamsAtRate(const SharedBytes& bytes, int sampleRate) {
-  if (!bytes || bytes->empty()) return false;
-  return FirstSampleDecodes(OpenStream(nullptr, bytes, sampleRate));
-}
-
 Mp3StreamPtr OpenMp3Stream(SharedFile file, int sampleRate) {
-  return OpenStream(std::move(file), nullptr, sampleRate);
-}
-
-Mp3StreamPtr OpenMp3Stream(SharedBytes bytes, int sampleRate) {
-  return OpenStream(nullptr, std::move(bytes), sampleRate);
+  if (!file) return nullptr;
+  Mp3StreamPtr stream(new Mp3Stream);
+  stream->piece.resize(FeedPiece);
+  stream->file = std::move(file);
+  stream->sampleRate = sampleRate;
+  if (!Restart(*stream)) return nullptr;
+  return stream;
 }
 
 void ReadMp3Stream(Mp3Stream& stream, uint8_t* out, size_t length, bool loop) {

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "kit/sound/sound_file.h"
 
@@ -23,25 +22,22 @@ struct DecodedSamples {
 // rate is not sampleRate (the mixer's decoder then resamples it).
 bool DecodeMp3(const unsigned char* data, size_t size, int sampleRate, DecodedSamples& out);
 
-// An MP3 decoded as it plays, a piece at a time, from its file held open (or
-// its bytes in memory): the very samples DecodeMp3 gives, and, looped, the
-// track's first sample again right after its last, with nothing between.
+// An MP3 decoded as it plays, a piece at a time, from its file held open: the
+// very samples DecodeMp3 gives, and, looped, the track's first sample again
+// right after its last, with nothing between.
 struct Mp3Stream;
 struct Mp3StreamCloser {
   void operator()(Mp3Stream* stream) const;
 };
 using Mp3StreamPtr = std::unique_ptr<Mp3Stream, Mp3StreamCloser>;
-using SharedBytes = std::shared_ptr<const std::vector<unsigned char>>;
 
 // Whether the track decodes into samples at sampleRate from its start (the
 // rest is decoded only as it plays); false for what DecodeMp3 refuses at once.
 bool Mp3StreamsAtRate(const SharedFile& file, int sampleRate);
-bool Mp3StreamsAtRate(const SharedBytes& bytes, int sampleRate);
-// A stream at the start of the track; it keeps the file (or the bytes) alive
-// and reads it at an offset of its own, so streams of one file may play on
-// any threads at once.
+// A stream at the start of the track (null without a file); it keeps the file
+// alive and reads it at an offset of its own, so streams of one file may play
+// on any threads at once.
 Mp3StreamPtr OpenMp3Stream(SharedFile file, int sampleRate);
-Mp3StreamPtr OpenMp3Stream(SharedBytes bytes, int sampleRate);
 // Fills length bytes with the next samples. Looped, the track starts again at
 // its end; played once, silence follows its end. A file that fails to read
 // ends the track there, looped or not.

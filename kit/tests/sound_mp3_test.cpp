@@ -83,6 +83,23 @@ TEST_F(Mp3DecodeTest, RefusesWhatIsNoMp3OrNotAtTheRate) {
 
 namespace {
 
+// Streams read their track from its file held open, as the game plays it:
+// each track's bytes go to a file of their own in the test's folder.
+class Mp3StreamTest : public Mp3DecodeTest {
+ protected:
+  // Null when the file cannot be written or opened.
+  kit::detail::SharedFile HeldFileOf(const std::vector<unsigned char>& bytes) {
+    const std::filesystem::path path =
+        directory.path() / ("track" + std::to_string(filesWritten++) + ".mp3");
+    testsupport::WriteFile(path, bytes);
+    return kit::detail::OpenHeldFile(path.string());
+  }
+
+ private:
+  testsupport::TempDirectory directory;
+  int filesWritten = 0;
+};
+
 // The stream read the way the mixer reads it: in pieces of changing size,
 // some of a single stereo sample, some ending mid-sample.
 std::vector<unsigned char> ReadInPieces(kit::detail::Mp3Stream& stream, size_t total, bool loop) {
@@ -97,14 +114,15 @@ std::vector<unsigned char> ReadInPieces(kit::detail::Mp3Stream& stream, size_t t
   return out;
 }
 
-TEST_F(Mp3DecodeTest, StreamLoopsTheWholeDecodeSampleExact) {
+TEST_F(Mp3StreamTest, StreamLoopsTheWholeDecodeSampleExact) {
   const std::vector<unsigned char> music = FileBytes("bgm/RIDING_BEAT.mp3");
   ASSERT_FALSE(music.empty());
   kit::detail::DecodedSamples whole;
   ASSERT_TRUE(kit::detail::DecodeMp3(music.data(), music.size(), 44100, whole));
   const std::unique_ptr<uint8_t, decltype(&SDL_free)> owned(whole.bytes, SDL_free);
-  auto bytes = std::make_shared<const std::vector<unsigned char>>(music);
-  kit::detail::Mp3StreamPtr stream = kit::detail::OpenMp3Stream(bytes, 44100);
+  const kit::detail::SharedFile file = HeldFileOf(music);
+  ASSERT_NE(file, nullptr);
+  kit::detail::Mp3StreamPtr stream = kit::detail::OpenMp3Stream(file, 44100);
   ASSERT_NE(stream, nullptr);
   // Twice through and into a third time: the loop point is met twice.
   const size_t length = whole.length;
@@ -125,14 +143,15 @@ TEST_F(Mp3DecodeTest, StreamLoopsTheWholeDecodeSampleExact) {
   EXPECT_FALSE(kit::detail::Mp3StreamEnded(*stream));
 }
 
-TEST_F(Mp3DecodeTest, StreamPlayedOnceEndsInSilence) {
+TEST_F(Mp3StreamTest, StreamPlayedOnceEndsInSilence) {
   const std::vector<unsigned char> mp3 = soundtest::MakeSilentMp3(10);
   kit::detail::DecodedSamples whole;
   ASSERT_TRUE(kit::detail::DecodeMp3(mp3.data(), mp3.size(), 44100, whole));
   const std::unique_ptr<uint8_t, decltype(&SDL_free)> owned(whole.bytes, SDL_free);
+  const kit::detail::SharedFile file = HeldFileOf(mp3);
+  ASSERT_NE(file, nullptr);
   // Silent frames decode to zeros, so mark the bytes the stream must overwrite.
-  auto stream =
-      kit::detail::OpenMp3Stream(std::make_shared<const std::vector<unsigned char>>(mp3), 44100);
+  auto stream = kit::detail::OpenMp3Stream(file, 44100);
   ASSERT_NE(stream, nullptr);
   std::vector<unsigned char> out(whole.length + 4096, 0xAB);
   kit::detail::ReadMp3Stream(*stream, out.data(), whole.length - 4, false);
@@ -142,7 +161,7 @@ TEST_F(Mp3DecodeTest, StreamPlayedOnceEndsInSilence) {
   EXPECT_EQ(std::count(out.begin(), out.end(), 0), static_cast<long>(out.size()));
 }
 
-TEST_F(Mp3DecodeTest, StreamsOnlyWhatDecodesAtTheRate) {
+TEST_F(Mp3StreamTest, StreamsOnlyWhatDecodesAtTheRate) {
   const std::vector<unsigned char> mp3 = soundtest::MakeSilentMp3(10);
   const std::string text = "not an mp3 at all, only words that go on for a little while";
   struct Case {
@@ -159,10 +178,9 @@ TEST_F(Mp3DecodeTest, StreamsOnlyWhatDecodesAtTheRate) {
       {"nothing", {}, 44100, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(kit::detail::Mp3StreamsAtRate(
-                  std::make_shared<const std::vector<unsigned char>>(c.bytes), c.rate),
-              c.streams)
-        << c.name;
+    const kit::detail::SharedFile file = HeldFileOf(c.bytes);
+    ASSERT_NE(file, nullptr) << c.name;
+    EXPECT_EQ(kit::detail::Mp3StreamsAtRate(file, c.rate), c.streams) << c.name;
   }
 }
 
@@ -230,15 +248,12 @@ TEST_F(Mp3DecodeTest, StreamPlaysTheFileAsItWasWhenOpened) {
   }
 }
 
-TEST_F(Mp3DecodeTest, FileThatFailsToReadEndsTheLoopedTrackInSilence) {
-  testsupport::TempDirectory directory;
-  const std::filesystem::path path = directory.path() / "track.mp3";
+TEST_F(Mp3StreamTest, FileThatFailsToReadEndsTheLoopedTrackInSilence) {
   const std::vector<unsigned char> track = MusicStart();
-  WriteFile(path, track);
   kit::detail::DecodedSamples whole;
   ASSERT_TRUE(kit::detail::DecodeMp3(track.data(), track.size(), 44100, whole));
   const std::unique_ptr<uint8_t, decltype(&SDL_free)> owned(whole.bytes, SDL_free);
-  kit::detail::SharedFile file = kit::detail::OpenHeldFile(path.string());
+  kit::detail::SharedFile file = HeldFileOf(track);
   ASSERT_NE(file, nullptr);
   kit::detail::Mp3StreamPtr stream = kit::detail::OpenMp3Stream(file, 44100);
   ASSERT_NE(stream, nullptr);

@@ -16,11 +16,7 @@ bool DecodeMp3(const unsigned char*, size_t, int, DecodedSamples& out) {
 
 bool Mp3StreamsAtRate(const SharedFile&, int) { return false; }
 
-bool Mp3StreamsAtRate(const SharedBytes&, int) { return false; }
-
 Mp3StreamPtr OpenMp3Stream(SharedFile, int) { return nullptr; }
-
-Mp3StreamPtr OpenMp3Stream(SharedBytes, int) { return nullptr; }
 
 void ReadMp3Stream(Mp3Stream&, uint8_t* out, size_t length, bool) {
   for (size_t i = 0; i < length; ++i) out[i] = 0;
