@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libsndfile1-dev libmp3lame-dev
   clang libclang-rt-14-dev clang-format clang-tidy
-  xvfb xdotool imagemagick libx11-dev
+  xvfb xdotool imagemagick libx11-dev libxext-dev
   dpkg-dev lintian appstream desktop-file-utils man-db
   # OpenGL for the window tests under Xvfb: Mesa's software renderer.
   libgl1-mesa-dri libglx-mesa0

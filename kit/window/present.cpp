@@ -2,7 +2,8 @@
 // proportions that fits (or whole-number enlargement only, when the player
 // asks for it), sharp pixels, black around it. Two ways there, chosen once
 // when the window opens (present_path.h): OpenGL with vsync, or a copy into
-// the window's surface sent through X shared memory. The last presented
+// the window's image in memory shared with the X server (x11_image.h), or
+// else into SDL's window surface. The last presented
 // frame is kept, so that an uncovered, restored or resized window shows it
 // again at once, whether or not the game is drawing.
 #include <SDL2/SDL_opengl.h>
@@ -23,6 +24,7 @@
 #include "kit/window/present_path.h"
 #include "kit/window/sharp_scale.h"
 #include "kit/window/window_internal.h"
+#include "kit/window/x11_image.h"
 #ifdef __EMSCRIPTEN__
 #include "kit/web/browser.h"
 #endif
@@ -35,19 +37,30 @@ kit::detail::PresentChoice choice;
 bool wholeFactorsOnly = false;
 bool haveFrame = false;
 
-// ---- Shared memory: our own scaler into the window surface -----------------
+// ---- Shared memory: our own scaler into the window's image -----------------
 
-// The window surface at the last present: a new surface or a new size (after
-// a resize) means the borders are drawn afresh.
-struct LastPresent {
+// Where the window's picture is drawn: our own image, or SDL's window surface.
+struct Canvas {
+  // Pixels in our colour layout; none when SDL's surface has another.
+  kit::detail::PixelRows rows;
+  // SDL's window surface, or null for our own image.
   SDL_Surface* surface = nullptr;
   int width = 0;
   int height = 0;
-  // The surface shows the kept frame unscaled: a new frame need only copy
-  // the pieces where the two differ.
-  bool showsKeptFrameUnscaled = false;
+  // New, or at a new size (after a resize): the borders are drawn afresh.
+  bool fresh = false;
 };
-LastPresent last;
+
+// SDL's window surface at the last present.
+struct LastSurface {
+  SDL_Surface* surface = nullptr;
+  int width = 0;
+  int height = 0;
+};
+LastSurface lastSurface;
+// The canvas shows the kept frame unscaled: a new frame need only copy the
+// pieces where the two differ.
+bool showsKeptFrameUnscaled = false;
 // Per row, the pieces where the back buffer may differ from the kept frame.
 std::vector<uint64_t> changedPieces;
 
@@ -76,79 +89,114 @@ kit::detail::PixelRows RowsOf(SDL_Surface* surface) {
   return {static_cast<uint8_t*>(surface->pixels), surface->w, surface->h, surface->pitch};
 }
 
-void DrawPicture(SDL_Surface* picture, SDL_Surface* target, const kit::detail::PictureRect& place,
+// The canvas for this frame: our own image at the window's size while it can
+// be had, else SDL's window surface (after a resize SDL hands out a new one).
+std::optional<Canvas> CurrentCanvas() {
+  if (kit::detail::WindowImageOpen()) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (const auto image = kit::detail::WindowImageOfSize(width, height)) {
+      return Canvas{image->rows, nullptr, width, height, image->fresh};
+    }
+  }
+  SDL_Surface* target = SDL_GetWindowSurface(window);
+  if (target == nullptr) return std::nullopt;
+  Canvas canvas{{}, target, target->w, target->h, false};
+  if (SameColourLayout(*target->format)) canvas.rows = RowsOf(target);
+  if (target != lastSurface.surface || target->w != lastSurface.width ||
+      target->h != lastSurface.height) {
+    canvas.fresh = true;
+    lastSurface = LastSurface{target, target->w, target->h};
+  }
+  return canvas;
+}
+
+// Black, as the canvas holds it.
+uint32_t Black(const Canvas& canvas) {
+  return canvas.surface != nullptr ? SDL_MapRGB(canvas.surface->format, 0, 0, 0) : 0u;
+}
+
+void Send(const Canvas& canvas, const SDL_Rect& area) {
+  if (canvas.surface == nullptr) {
+    kit::detail::SendWindowImage(area);
+  } else {
+    SDL_UpdateWindowSurfaceRects(window, &area, 1);
+  }
+}
+
+void DrawPicture(SDL_Surface* picture, const Canvas& canvas, const kit::detail::PictureRect& place,
                  bool withBorders) {
-  const Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);
-  if (!SameColourLayout(*target->format)) {
-    if (withBorders) SDL_FillRect(target, nullptr, black);
+  if (canvas.rows.pixels == nullptr) {
+    if (withBorders) SDL_FillRect(canvas.surface, nullptr, Black(canvas));
     SDL_Rect to{place.x, place.y, place.width, place.height};
     // Surface-to-surface scaling in SDL 2 is nearest neighbour.
-    SDL_BlitScaled(picture, nullptr, target, &to);
+    SDL_BlitScaled(picture, nullptr, canvas.surface, &to);
     return;
   }
-  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-  const kit::detail::PixelRows rows = RowsOf(target);
-  if (withBorders) kit::detail::FillOutside(rows, place, black);
+  if (canvas.surface != nullptr && SDL_MUSTLOCK(canvas.surface) &&
+      SDL_LockSurface(canvas.surface) != 0) {
+    return;
+  }
+  if (withBorders) kit::detail::FillOutside(canvas.rows, place, Black(canvas));
   const kit::detail::ConstPixelRows source{static_cast<const uint8_t*>(picture->pixels), picture->w,
                                            picture->h, picture->pitch};
   const bool whole = place.width % ScreenWidth == 0 && place.height % ScreenHeight == 0 &&
                      place.width / ScreenWidth == place.height / ScreenHeight;
   if (wholeFactorsOnly || whole) {
-    kit::detail::ScaleNearest(source, rows, place);
+    kit::detail::ScaleNearest(source, canvas.rows, place);
   } else {
-    kit::detail::ScaleSharp(source, rows, place);
+    kit::detail::ScaleSharp(source, canvas.rows, place);
   }
-  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (canvas.surface != nullptr && SDL_MUSTLOCK(canvas.surface)) SDL_UnlockSurface(canvas.surface);
 }
 
 bool Unscaled(const kit::detail::PictureRect& place) {
   return place.width == ScreenWidth && place.height == ScreenHeight;
 }
 
-// Where the surface shows the kept frame unscaled, copies and sends only the
+// Where the canvas shows the kept frame unscaled, copies and sends only the
 // rows of pieces where the picture differs from it; false when the whole
 // picture must be drawn.
-bool ShowChangedPieces(SDL_Surface* picture, SDL_Surface* target,
+bool ShowChangedPieces(SDL_Surface* picture, const Canvas& canvas,
                        const kit::detail::PictureRect& place) {
-  if (!last.showsKeptFrameUnscaled || !Unscaled(place) || !SameColourLayout(*target->format)) {
+  if (!showsKeptFrameUnscaled || !Unscaled(place) || canvas.rows.pixels == nullptr) return false;
+  if (canvas.surface != nullptr && SDL_MUSTLOCK(canvas.surface) &&
+      SDL_LockSurface(canvas.surface) != 0) {
     return false;
   }
-  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return false;
   const kit::detail::ConstPixelRows source{static_cast<const uint8_t*>(picture->pixels), picture->w,
                                            picture->h, picture->pitch};
   const kit::detail::RowSpan rows =
-      kit::detail::CopyChangedPieces(source, RowsOf(target), place, changedPieces);
-  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+      kit::detail::CopyChangedPieces(source, canvas.rows, place, changedPieces);
+  if (canvas.surface != nullptr && SDL_MUSTLOCK(canvas.surface)) SDL_UnlockSurface(canvas.surface);
   if (rows.top < rows.bottom) {
-    const SDL_Rect changed{place.x, place.y + rows.top, place.width, rows.bottom - rows.top};
-    SDL_UpdateWindowSurfaceRects(window, &changed, 1);
+    Send(canvas, SDL_Rect{place.x, place.y + rows.top, place.width, rows.bottom - rows.top});
   }
   return true;
 }
 
-// Shows picture in the window surface; everything is sent when the borders
-// are redrawn, else only the picture's rectangle, or only the rows that
-// changed when picture is the back buffer and changedKnown says where.
+// Shows picture in the window; everything is sent when the borders are
+// redrawn, else only the picture's rectangle, or only the rows that changed
+// when picture is the back buffer and changedKnown says where.
 void ShowThroughSurface(SDL_Surface* picture, bool withBorders, bool changedKnown = false) {
 #ifdef __EMSCRIPTEN__
   kit::detail::MatchWindowToPage(window);
 #endif
-  // After a resize SDL hands out a new surface here.
-  SDL_Surface* target = SDL_GetWindowSurface(window);
-  if (target == nullptr) return;
-  const kit::detail::PictureRect place = PlaceIn(target->w, target->h);
-  if (target != last.surface || target->w != last.width || target->h != last.height) {
+  const std::optional<Canvas> canvas = CurrentCanvas();
+  if (!canvas) return;
+  const kit::detail::PictureRect place = PlaceIn(canvas->width, canvas->height);
+  if (canvas->fresh) {
     withBorders = true;
-    last = LastPresent{target, target->w, target->h};
+    showsKeptFrameUnscaled = false;
   }
-  if (!withBorders && changedKnown && ShowChangedPieces(picture, target, place)) return;
-  DrawPicture(picture, target, place, withBorders);
-  last.showsKeptFrameUnscaled = Unscaled(place) && SameColourLayout(*target->format);
+  if (!withBorders && changedKnown && ShowChangedPieces(picture, *canvas, place)) return;
+  DrawPicture(picture, *canvas, place, withBorders);
+  showsKeptFrameUnscaled = Unscaled(place) && canvas->rows.pixels != nullptr;
   if (withBorders) {
-    SDL_UpdateWindowSurface(window);
+    Send(*canvas, SDL_Rect{0, 0, canvas->width, canvas->height});
   } else {
-    const SDL_Rect changed{place.x, place.y, place.width, place.height};
-    SDL_UpdateWindowSurfaceRects(window, &changed, 1);
+    Send(*canvas, SDL_Rect{place.x, place.y, place.width, place.height});
   }
 }
 
@@ -157,11 +205,15 @@ void ShowBlack() {
 #ifdef __EMSCRIPTEN__
   kit::detail::MatchWindowToPage(window);
 #endif
-  SDL_Surface* target = SDL_GetWindowSurface(window);
-  if (target == nullptr) return;
-  SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-  last = LastPresent{target, target->w, target->h};
-  SDL_UpdateWindowSurface(window);
+  const std::optional<Canvas> canvas = CurrentCanvas();
+  if (!canvas) return;
+  if (canvas->rows.pixels != nullptr) {
+    kit::detail::FillOutside(canvas->rows, kit::detail::PictureRect{}, Black(*canvas));
+  } else {
+    SDL_FillRect(canvas->surface, nullptr, Black(*canvas));
+  }
+  showsKeptFrameUnscaled = false;
+  Send(*canvas, SDL_Rect{0, 0, canvas->width, canvas->height});
 }
 
 // The enlargement texture for a whole factor, made when the factor changes.
@@ -305,7 +357,7 @@ bool OpenPresentation(const char* title, bool windowed) {
   }
   if (choice.path == PresentPath::SharedMemory) {
     ChooseWindowSurfacePath();
-    if (SDL_GetWindowSurface(window) == nullptr) {
+    if (!OpenWindowImage(window) && SDL_GetWindowSurface(window) == nullptr) {
       ClosePresentation();
       return false;
     }
@@ -314,7 +366,8 @@ bool OpenPresentation(const char* title, bool windowed) {
   // Smaller than a quarter of the picture, nothing can be made out.
   SDL_SetWindowMinimumSize(window, ScreenWidth / 4, ScreenHeight / 4);
   MatchCursorToWindowMode();
-  last = LastPresent{};
+  lastSurface = LastSurface{};
+  showsKeptFrameUnscaled = false;
   haveFrame = false;
   SpoilBorders();
   return true;
@@ -322,12 +375,14 @@ bool OpenPresentation(const char* title, bool windowed) {
 
 void ClosePresentation() {
   CloseOpenGlRenderer();
+  CloseWindowImage();
   if (window != nullptr) {
     SDL_DestroyWindow(window);
     SDL_ShowCursor(SDL_ENABLE);
   }
   window = nullptr;
-  last = LastPresent{};
+  lastSurface = LastSurface{};
+  showsKeptFrameUnscaled = false;
   haveFrame = false;
   choice = PresentChoice{};
   UseFramePacer(FramePacer::Clock);

@@ -9,6 +9,7 @@
 #include "kit/input/input_internal.h"
 #include "kit/window/display_mode.h"
 #include "kit/window/window_internal.h"
+#include "kit/window/x11_image.h"
 
 namespace {
 
@@ -88,6 +89,10 @@ void NoteWindowEvent(const SDL_Event& event) {
 }
 
 void RouteEvent(const SDL_Event& event) {
+  if (event.type == SDL_SYSWMEVENT) {
+    kit::detail::NoteWindowImageEvent(event);
+    return;
+  }
   NoteWindowEvent(event);
   // The full-screen keys are the kit's own: the game's input never sees them.
   if (kit::detail::HandleDisplayEvent(event)) return;
