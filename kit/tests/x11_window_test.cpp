@@ -155,8 +155,9 @@ TEST_F(X11WindowTest, EveryPresentedFrameIsWhatTheWindowShows) {
       const std::vector<uint32_t> shown = WindowPixels(640, 480);
       ASSERT_EQ(shown.size(), size_t{640 * 480});
       // Something was drawn: a blank window would not pass for a frame.
-      ASSERT_NE(KeptFramePixels()[static_cast<size_t>((70 + frame * 5) * 640 + 55 + frame * 13)],
-                0u);
+      const auto boxMiddle =
+          static_cast<size_t>(70 + frame * 5) * 640 + static_cast<size_t>(55 + frame * 13);
+      ASSERT_NE(KeptFramePixels()[boxMiddle], 0u);
       ASSERT_EQ(shown, KeptFramePixels());
     }
   }
@@ -175,7 +176,9 @@ TEST_F(X11WindowTest, AResizedWindowShowsTheWholePictureWithBlackBorders) {
   ASSERT_EQ(shown.size(), size_t{1000 * 600});
   for (const int y : {0, 299, 599}) {
     SCOPED_TRACE("row " + std::to_string(y));
-    const auto at = [&](int x) { return shown[static_cast<size_t>(y * 1000 + x)]; };
+    const auto at = [&](int x) {
+      return shown[static_cast<size_t>(y) * 1000 + static_cast<size_t>(x)];
+    };
     EXPECT_EQ(at(0), 0x000000u);
     EXPECT_EQ(at(99), 0x000000u);
     EXPECT_EQ(at(100), 0xFFFFFFu);
