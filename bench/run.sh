@@ -208,13 +208,11 @@ if [ -n "${DISPLAY_FOR_PLAY:-}" ] && command -v xdotool >/dev/null; then
   done
   FERROW_KEYS="space Return"
   FERROW_PLAY="Right d"
-  for accel in 0 1; do
-    label="window surface in memory (X11 put)"
-    [ "$accel" = 1 ] && label="window surface through SDL's OpenGL texture"
-    read -r share hwm < <(measure_play "ferrow" "Ferrow" "$FERROW_KEYS" "$FERROW_PLAY" \
-      env SDL_AUDIODRIVER=dummy SDL_FRAMEBUFFER_ACCELERATION="$accel" "$BUILD/game/ferrow")
-    row "ferrow CPU in play, Xvfb, $label" "$share core" "<= 0.1 core" "$(below "$share" 0.1001)"
-  done
+  # The other way to the screen, which the game takes where OpenGL runs on a
+  # GPU; here it is Mesa's software OpenGL.
+  read -r share hwm < <(measure_play "ferrow" "Ferrow" "$FERROW_KEYS" "$FERROW_PLAY" \
+    env SDL_AUDIODRIVER=dummy FERROW_PRESENT=gl "$BUILD/game/ferrow")
+  row "ferrow CPU in play, Xvfb, OpenGL forced (not chosen here)" "$share core" "-" "-"
   # The figure moves with the machine's state by more than a change may
   # gain, so this build and the old one take turns, PLAY_ROUNDS times, and
   # each gives its median.

@@ -179,7 +179,7 @@ bool ShowChangedPieces(SDL_Surface* picture, const Canvas& canvas,
 // Shows picture in the window; everything is sent when the borders are
 // redrawn, else only the picture's rectangle, or only the rows that changed
 // when picture is the back buffer and changedKnown says where.
-void ShowThroughSurface(SDL_Surface* picture, bool withBorders, bool changedKnown = false) {
+void ShowThroughCopy(SDL_Surface* picture, bool withBorders, bool changedKnown = false) {
 #ifdef __EMSCRIPTEN__
   kit::detail::MatchWindowToPage(window);
 #endif
@@ -405,7 +405,7 @@ void PresentBackBuffer() {
   // Straight from the back buffer, which then becomes the frame kept for
   // showing again, without a copy.
   const bool changedKnown = PiecesChangedSinceKeptFrame(changedPieces);
-  ShowThroughSurface(picture, TakeBordersSpoiled(), changedKnown);
+  ShowThroughCopy(picture, TakeBordersSpoiled(), changedKnown);
   KeepPresentedFrame();
   haveFrame = true;
 }
@@ -428,7 +428,7 @@ void PresentLastFrameAgain() {
     ShowBlack();
     return;
   }
-  ShowThroughSurface(kept, true);
+  ShowThroughCopy(kept, true);
 }
 
 }  // namespace kit::detail
