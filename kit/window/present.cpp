@@ -99,6 +99,8 @@ std::optional<Canvas> CurrentCanvas() {
     if (const auto image = kit::detail::WindowImageOfSize(width, height)) {
       return Canvas{image->rows, nullptr, width, height, image->fresh};
     }
+    // Still open: the window has no size to draw at just now.
+    if (kit::detail::WindowImageOpen()) return std::nullopt;
   }
   SDL_Surface* target = SDL_GetWindowSurface(window);
   if (target == nullptr) return std::nullopt;
