@@ -127,6 +127,16 @@ void Send(const Canvas& canvas, const SDL_Rect& area) {
   }
 }
 
+// Our own image needs no locking; SDL's surface may.
+bool LockCanvas(const Canvas& canvas) {
+  return canvas.surface == nullptr || !SDL_MUSTLOCK(canvas.surface) ||
+         SDL_LockSurface(canvas.surface) == 0;
+}
+
+void UnlockCanvas(const Canvas& canvas) {
+  if (canvas.surface != nullptr && SDL_MUSTLOCK(canvas.surface)) SDL_UnlockSurface(canvas.surface);
+}
+
 void DrawPicture(SDL_Surface* picture, const Canvas& canvas, const kit::detail::PictureRect& place,
                  bool withBorders) {
   if (canvas.rows.pixels == nullptr) {
@@ -136,10 +146,7 @@ void DrawPicture(SDL_Surface* picture, const Canvas& canvas, const kit::detail::
     SDL_BlitScaled(picture, nullptr, canvas.surface, &to);
     return;
   }
-  if (canvas.surface != nullptr && SDL_MUSTLOCK(canvas.surface) &&
-      SDL_LockSurface(canvas.surface) != 0) {
-    return;
-  }
+  if (!LockCanvas(canvas)) return;
   if (withBorders) kit::detail::FillOutside(canvas.rows, place, Black(canvas));
   const kit::detail::ConstPixelRows source{static_cast<const uint8_t*>(picture->pixels), picture->w,
                                            picture->h, picture->pitch};
@@ -150,7 +157,7 @@ void DrawPicture(SDL_Surface* picture, const Canvas& canvas, const kit::detail::
   } else {
     kit::detail::ScaleSharp(source, canvas.rows, place);
   }
-  if (canvas.surface != nullptr && SDL_MUSTLOCK(canvas.surface)) SDL_UnlockSurface(canvas.surface);
+  UnlockCanvas(canvas);
 }
 
 bool Unscaled(const kit::detail::PictureRect& place) {
@@ -163,15 +170,12 @@ bool Unscaled(const kit::detail::PictureRect& place) {
 bool ShowChangedPieces(SDL_Surface* picture, const Canvas& canvas,
                        const kit::detail::PictureRect& place) {
   if (!showsKeptFrameUnscaled || !Unscaled(place) || canvas.rows.pixels == nullptr) return false;
-  if (canvas.surface != nullptr && SDL_MUSTLOCK(canvas.surface) &&
-      SDL_LockSurface(canvas.surface) != 0) {
-    return false;
-  }
+  if (!LockCanvas(canvas)) return false;
   const kit::detail::ConstPixelRows source{static_cast<const uint8_t*>(picture->pixels), picture->w,
                                            picture->h, picture->pitch};
   const kit::detail::RowSpan rows =
       kit::detail::CopyChangedPieces(source, canvas.rows, place, changedPieces);
-  if (canvas.surface != nullptr && SDL_MUSTLOCK(canvas.surface)) SDL_UnlockSurface(canvas.surface);
+  UnlockCanvas(canvas);
   if (rows.top < rows.bottom) {
     Send(canvas, SDL_Rect{place.x, place.y + rows.top, place.width, rows.bottom - rows.top});
   }
@@ -210,7 +214,9 @@ void ShowBlack() {
   const std::optional<Canvas> canvas = CurrentCanvas();
   if (!canvas) return;
   if (canvas->rows.pixels != nullptr) {
+    if (!LockCanvas(*canvas)) return;
     kit::detail::FillOutside(canvas->rows, kit::detail::PictureRect{}, Black(*canvas));
+    UnlockCanvas(*canvas);
   } else {
     SDL_FillRect(canvas->surface, nullptr, Black(*canvas));
   }
