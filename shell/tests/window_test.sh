@@ -7,7 +7,8 @@
 # window-manager close and the settings files written with their defaults.
 # PATH (gl or shm) forces the way frames reach the window; the paused picture
 # must be back within LIMIT milliseconds (in the best of three tries: the
-# machine may be busy). Skipped (77) when Xvfb, xdotool, ImageMagick or the X
+# machine may be busy). Runs on the display in DISPLAY (a private Xvfb, from
+# testsupport/on_xvfb.sh). Skipped (77) when xdotool, ImageMagick or the X
 # helpers are missing.
 #   window_test.sh FERROW GAME_DIRECTORY X_CLOSE_WINDOW X_HIDE_WINDOW PATH LIMIT
 set -u
@@ -18,7 +19,7 @@ hide_window=$4
 present=$5
 limit=$6
 
-for tool in Xvfb xdotool import convert; do
+for tool in xdotool import convert; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed"
     exit 77
@@ -30,11 +31,9 @@ if [ ! -x "$close_window" ] || [ ! -x "$hide_window" ]; then
 fi
 
 work=$(mktemp -d)
-xvfb_pid=""
 game_pid=""
 cleanup() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -44,26 +43,6 @@ fail() {
   echo "FAIL: $*"
   exit 1
 }
-
-# A display number nobody uses.
-display=""
-for number in $(seq 91 160); do
-  if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ]; then
-    display=":$number"
-    break
-  fi
-done
-[ -n "$display" ] || fail "no free X display number"
-# -noreset: the server would reset as the last client (xdotool) leaves and
-# could refuse the game connecting just then.
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do
-  xdotool getmouselocation >/dev/null 2>&1 && break
-  sleep 0.1
-done
-xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 
 # On a real display SDL loads the desktop's D-Bus library, which keeps
 # allocations past the end of the process; under LeakSanitizer those would
