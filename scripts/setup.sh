@@ -9,6 +9,8 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libmpg123-dev
   libassimp-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The portable math functions' accuracy test measures them against MPFR.
+  libmpfr-dev libgmp-dev
   libpng-dev libsndfile1-dev libmp3lame-dev
   clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xdotool imagemagick libx11-dev libxext-dev
