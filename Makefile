@@ -5,11 +5,13 @@
 # make web      set up and build the game as a web page, into build-web/page/
 # make web-run  build the page and serve it on http://127.0.0.1:8080/
 # make web-test build the page and play it in chromium
+# make web-replay REPLAY=FILE  build the page and play FILE in its game under node,
+#               printing the summary line that ferrow --replay FILE --fast prints
 BUILD ?= build
 JOBS ?= $(shell nproc)
 WEB_PORT ?= 8080
 
-.PHONY: all setup build run test deb clean web web-run web-test
+.PHONY: all setup build run test deb clean web web-run web-test web-replay
 
 all: build
 
@@ -36,6 +38,10 @@ web:
 web-run: web
 	@echo "Open http://127.0.0.1:$(WEB_PORT)/ in a browser (Ctrl+C stops)."
 	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build-web/page
+
+web-replay: web
+	@test -n "$(REPLAY)" || { echo "usage: make web-replay REPLAY=FILE" >&2; exit 2; }
+	@node shell/web/replay_node.js build-web/page "$(REPLAY)"
 
 web-test: web
 	@bash shell/web/test/run.sh build-web/page

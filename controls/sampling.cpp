@@ -1,7 +1,8 @@
 #include "controls/sampling.h"
 
-#include <cmath>
 #include <numbers>
+
+#include "world/play_math.h"
 
 ControlState* controlState = nullptr;
 
@@ -75,7 +76,7 @@ void SampleControls(ControlState& controls) {
     // The hat counts hundredths of a degree clockwise from up; the game's
     // angles start at +x, hence the quarter turn.
     const double hatAngle = (static_cast<double>(pad.POV[0]) - 9000.0) * std::numbers::pi / 18000.0;
-    controls.moveX += static_cast<int32_t>(std::cos(hatAngle) * 1000.0);
-    controls.moveY += static_cast<int32_t>(std::sin(hatAngle) * 1000.0);
+    controls.moveX += static_cast<int32_t>(PlayCos(hatAngle) * 1000.0);
+    controls.moveY += static_cast<int32_t>(PlaySin(hatAngle) * 1000.0);
   }
 }

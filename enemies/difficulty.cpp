@@ -1,15 +1,14 @@
 #include "enemies/difficulty.h"
 
-#include <cmath>
-
 #include "enemies/enemy.h"
 #include "enemies/progress.h"
 #include "kit/kit.h"
+#include "world/play_math.h"
 
 // 0 at level 1, sqrt(2) - 1 at level 101, rising ever more slowly toward 1.
 double Difficulty() {
   double level = static_cast<double>(gameProgress->level);
-  return std::pow(2.0, 1.0 - 1.0 / (level / 100.0 + 0.99)) - 1.0;
+  return PlayPow(2.0, 1.0 - 1.0 / (level / 100.0 + 0.99)) - 1.0;
 }
 
 double EnemyBulletSpeed() {
@@ -26,6 +25,6 @@ void SpawnEnemyBullet(double x, double y, double heading, double speed) {
   // The spread only ever turns a bullet clockwise, by up to half the difficulty.
   double turned = heading + draw * (difficulty - difficulty * 0.5) / 100.0;
   Enemy& bullet = SpawnEnemy(Bullet, x, y, turned);
-  bullet.vx = std::cos(turned) * speed;
-  bullet.vy = std::sin(turned) * speed;
+  bullet.vx = PlayCos(turned) * speed;
+  bullet.vy = PlaySin(turned) * speed;
 }

@@ -1,11 +1,11 @@
 // What each kind of enemy does in one frame.
-#include <cmath>
 #include <numbers>
 
 #include "enemies/difficulty.h"
 #include "enemies/enemy.h"
 #include "player/ship.h"
 #include "world/play_area.h"
+#include "world/play_math.h"
 
 namespace {
 
@@ -19,21 +19,21 @@ double DirectionToShip(const Enemy& enemy) {
   if (dx == 0.0 && dy == 0.0) {
     return 0.0;
   }
-  return std::atan2(dy, dx);
+  return PlayAtan2(dy, dx);
 }
 
 // Turns at most one step toward the ship, the shorter way, landing exactly on
 // the ship's direction when the step would overshoot it.
 void TurnTowardShip(Enemy& enemy) {
   double target = DirectionToShip(enemy);
-  if (std::sin(target - enemy.heading) > 0.0) {
+  if (PlaySin(target - enemy.heading) > 0.0) {
     enemy.heading += TurnStep;
-    if (std::sin(target - enemy.heading) < 0.0) {
+    if (PlaySin(target - enemy.heading) < 0.0) {
       enemy.heading = target;
     }
   } else {
     enemy.heading -= TurnStep;
-    if (std::sin(target - enemy.heading) > 0.0) {
+    if (PlaySin(target - enemy.heading) > 0.0) {
       enemy.heading = target;
     }
   }
@@ -47,8 +47,8 @@ void UpdateGunner(Enemy& enemy) {
     enemy.frameTimer = 0;
   }
   TurnTowardShip(enemy);
-  enemy.vx = std::cos(enemy.heading) * 3.0;
-  enemy.vy = std::sin(enemy.heading) * 3.0;
+  enemy.vx = PlayCos(enemy.heading) * 3.0;
+  enemy.vy = PlaySin(enemy.heading) * 3.0;
   if (enemy.frameTimer == period / 2) {
     double speed = EnemyBulletSpeed();
     SpawnEnemyBullet(enemy.x, enemy.y, enemy.heading - QuarterPi, speed);
@@ -67,9 +67,9 @@ void UpdateChaser(Enemy& enemy) {
   if (shipY > enemy.y) enemy.vy += ChaserAcceleration;
   if (shipY < enemy.y) enemy.vy -= ChaserAcceleration;
   if (enemy.vx * enemy.vx + enemy.vy * enemy.vy > 25.0) {
-    enemy.heading = std::atan2(enemy.vy, enemy.vx);
-    enemy.vx = std::cos(enemy.heading) * 5.0;
-    enemy.vy = std::sin(enemy.heading) * 5.0;
+    enemy.heading = PlayAtan2(enemy.vy, enemy.vx);
+    enemy.vx = PlayCos(enemy.heading) * 5.0;
+    enemy.vy = PlaySin(enemy.heading) * 5.0;
   }
   enemy.x += enemy.vx;
   enemy.y += enemy.vy;
@@ -82,8 +82,8 @@ void UpdateBurster(Enemy& enemy) {
   }
   if (enemy.frameTimer == 0) {
     enemy.heading = DirectionToShip(enemy);
-    enemy.vx = std::cos(enemy.heading) * 4.0;
-    enemy.vy = std::sin(enemy.heading) * 4.0;
+    enemy.vx = PlayCos(enemy.heading) * 4.0;
+    enemy.vy = PlaySin(enemy.heading) * 4.0;
   }
   if (enemy.frameTimer == 60) {
     enemy.vx = 0.0;
@@ -101,8 +101,8 @@ void UpdateBurster(Enemy& enemy) {
 }
 
 void UpdateCruiser(Enemy& enemy) {
-  enemy.x = enemy.x + std::cos(enemy.heading) * 2.5;
-  enemy.y = enemy.y + std::sin(enemy.heading) * 2.5;
+  enemy.x = enemy.x + PlayCos(enemy.heading) * 2.5;
+  enemy.y = enemy.y + PlaySin(enemy.heading) * 2.5;
   if (enemy.x < -EntryMargin || enemy.x > ScreenWidth + EntryMargin || enemy.y < -EntryMargin ||
       enemy.y > ScreenHeight + EntryMargin) {
     enemy.alive = false;
@@ -125,8 +125,8 @@ void UpdateSpider(Enemy& enemy) {
     enemy.frameTimer = 0;
   }
   TurnTowardShip(enemy);
-  enemy.x = enemy.x + std::cos(enemy.heading) * 3.5;
-  enemy.y = enemy.y + std::sin(enemy.heading) * 3.5;
+  enemy.x = enemy.x + PlayCos(enemy.heading) * 3.5;
+  enemy.y = enemy.y + PlaySin(enemy.heading) * 3.5;
   int interval = 150 / RingSize() / 2;
   if (enemy.frameTimer >= 75 && enemy.frameTimer % interval == 0) {
     double speed = EnemyBulletSpeed();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,5 +91,16 @@ OutputLevel TakeOutputLevel();
 
 // Counts of the frames presented and of the sound plays, for tests and tools.
 int64_t PresentedFrameCount();
+
+// Called by every ScreenFlip with the finished picture still in the back
+// buffer, before it is presented, with the number the frame will have (the
+// PresentedFrameCount after it). An empty function removes it.
+void SetFrameWatcher(std::function<void(int64_t frame)> watcher);
+
+// True in the browser build.
+bool RunsInBrowser();
+// In the browser, hands a finished run's replay file to the page, which
+// offers it to the player to save; elsewhere it does nothing.
+void OfferRunToPage(const std::string& replayBytes);
 
 }  // namespace kit

@@ -1,6 +1,5 @@
 #include "player/ship.h"
 
-#include <cmath>
 #include <numbers>
 
 #include "audio/audio_setup.h"
@@ -10,6 +9,7 @@
 #include "player/life_line.h"
 #include "player/player_assets.h"
 #include "player/shots.h"
+#include "world/play_math.h"
 
 PlayerShip* playerShip = nullptr;
 
@@ -42,7 +42,7 @@ void StepDeathSequence(PlayerShip& ship, int& shakeX, int& shakeY) {
 }
 
 void DrawShip(const PlayerShip& ship, int shakeX, int shakeY) {
-  const double pulse = 1.05 + 0.1 * std::sin(ship.frameCount / 10.0);
+  const double pulse = 1.05 + 0.1 * PlaySin(ship.frameCount / 10.0);
   DrawRotaGraph(static_cast<int>(ship.x) + shakeX, static_cast<int>(ship.y) + shakeY, pulse, 0.0,
                 shipImage, TRUE, FALSE);
 
@@ -81,10 +81,10 @@ void SteerShip(PlayerShip& ship) {
   }
   const ControlState& controls = *controlState;
   if (controls.aimX != 0 || controls.aimY != 0) {
-    ship.aimHeading = static_cast<float>(std::atan2(controls.aimY, controls.aimX));
+    ship.aimHeading = static_cast<float>(PlayAtan2(controls.aimY, controls.aimX));
   }
   if (controls.moveX != 0 || controls.moveY != 0) {
-    ship.moveHeading = static_cast<float>(std::atan2(controls.moveY, controls.moveX));
+    ship.moveHeading = static_cast<float>(PlayAtan2(controls.moveY, controls.moveX));
   }
   ship.x = static_cast<float>(ship.x + controls.moveX / 150.0);
   ship.y = static_cast<float>(ship.y + controls.moveY / 150.0);

@@ -1,6 +1,5 @@
 #include "player/shots.h"
 
-#include <cmath>
 #include <memory>
 #include <numbers>
 
@@ -9,6 +8,7 @@
 #include "kit/kit.h"
 #include "player/player_assets.h"
 #include "world/play_area.h"
+#include "world/play_math.h"
 
 EntityList<Shot> shotList;
 
@@ -44,7 +44,7 @@ void FireShots(const PlayerShip& ship) {
 
   // The aim in double precision, not the float stored in aimHeading.
   const double a =
-      std::atan2(static_cast<double>(controls.aimY), static_cast<double>(controls.aimX));
+      PlayAtan2(static_cast<double>(controls.aimY), static_cast<double>(controls.aimX));
   const double x = ship.x;
   const double y = ship.y;
   constexpr double quarterTurn = std::numbers::pi / 2.0;
@@ -53,10 +53,10 @@ void FireShots(const PlayerShip& ship) {
       SpawnShot(x, y, a);
       break;
     case 2:
-      SpawnShot(x + TwinOffset * std::cos(a + quarterTurn),
-                y + TwinOffset * std::sin(a + quarterTurn), a);
-      SpawnShot(x + TwinOffset * std::cos(a - quarterTurn),
-                y + TwinOffset * std::sin(a - quarterTurn), a);
+      SpawnShot(x + TwinOffset * PlayCos(a + quarterTurn),
+                y + TwinOffset * PlaySin(a + quarterTurn), a);
+      SpawnShot(x + TwinOffset * PlayCos(a - quarterTurn),
+                y + TwinOffset * PlaySin(a - quarterTurn), a);
       break;
     case 3:
       SpawnShot(x, y, a);
@@ -71,8 +71,8 @@ void FireShots(const PlayerShip& ship) {
 void MoveShots() {
   for (auto it = shotList.begin(); it != shotList.end();) {
     Shot& shot = **it;
-    shot.x += ShotSpeed * std::cos(shot.angle);
-    shot.y += ShotSpeed * std::sin(shot.angle);
+    shot.x += ShotSpeed * PlayCos(shot.angle);
+    shot.y += ShotSpeed * PlaySin(shot.angle);
     if (OutsideShotArea(shot)) {
       shot.alive = false;
     }

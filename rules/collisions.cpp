@@ -1,6 +1,5 @@
 #include "rules/collisions.h"
 
-#include <cmath>
 #include <vector>
 
 #include "audio/audio_setup.h"
@@ -9,6 +8,7 @@
 #include "player/ship.h"
 #include "player/shots.h"
 #include "rules/damage.h"
+#include "world/play_math.h"
 
 namespace {
 
@@ -49,8 +49,8 @@ void CheckShotHits() {
         continue;
       }
       if (enemy->kind == Chaser) {
-        enemy->vx += std::cos(shot->angle);
-        enemy->vy += std::sin(shot->angle);
+        enemy->vx += PlayCos(shot->angle);
+        enemy->vy += PlaySin(shot->angle);
       }
       shot->alive = false;
       DamageEnemy(*enemy);

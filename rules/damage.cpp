@@ -1,11 +1,10 @@
 #include "rules/damage.h"
 
-#include <cmath>
-
 #include "audio/audio_setup.h"
 #include "effects/explosions.h"
 #include "effects/power_items.h"
 #include "kit/kit.h"
+#include "world/play_math.h"
 
 int32_t score = 0;
 
@@ -58,7 +57,7 @@ void DamageEnemy(Enemy& enemy) {
     // Two independent angles: one for each velocity component.
     const int a = GetRand(100);
     const int b = GetRand(100);
-    SpawnPowerItem(enemy.x, enemy.y, std::cos(b), std::sin(a));
+    SpawnPowerItem(enemy.x, enemy.y, PlayCos(b), PlaySin(a));
   }
 
   Award award{};

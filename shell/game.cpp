@@ -43,11 +43,13 @@ void StartNewLevelOne(Progress& progress) {
 
 // After a lost run: record its score, wait at the start screen, then set up a
 // fresh run. The ship keeps its fire power and headings; shots and explosions
-// still on screen run out by themselves.
+// still on screen run out by themselves. A window closed at the start screen
+// leaves the run as it finished, so that the run's end is what the game ends on.
 void RestartAfterLostRun(GameInstances& game) {
   game.highScores.Add(score);
   game.highScores.Save();
-  ShowStartScreen(game.stars);
+  if (game.runFinished) game.runFinished();
+  if (!ShowStartScreen(game.stars)) return;
   game.ship.x = ScreenWidth / 2.0f;
   game.ship.life = 3;
   game.ship.invulnTimer = 0;
@@ -131,7 +133,7 @@ void UnpublishGame() {
   gameProgress = nullptr;
 }
 
-int RunGame(const std::function<void()>& afterLoop) {
+int RunGame(const std::function<void()>& afterLoop, const std::function<void()>& runFinished) {
   ChangeWindowMode(TRUE);
   SetMainWindowText("Ferrow ver 1.00");
   // Decoded while the kit starts and the logo shows, so that the title follows
@@ -143,6 +145,7 @@ int RunGame(const std::function<void()>& afterLoop) {
   }
 
   GameInstances game;
+  game.runFinished = runFinished;
   StartGame(game);
   while (ProcessMessage() == 0) RunFrame(game);
   if (afterLoop) afterLoop();

@@ -17,6 +17,9 @@ struct GameInstances {
   Progress progress{};
   StarLayers stars{};
   HighScoreTable highScores;
+  // Runs at each game over, once the run's score is recorded, before the
+  // start screen.
+  std::function<void()> runFinished;
 };
 
 // Everything between a started kit and the first frame of play: the logo,
@@ -43,5 +46,7 @@ void UnpublishGame();
 // cannot start, 0 after a normal shutdown. Whoever wants a reproducible run
 // installs the kit's input source and random seed before calling it.
 // afterLoop, when given, runs once the frame loop has ended, while the play
-// state is still published and before the kit shuts down.
-int RunGame(const std::function<void()>& afterLoop = {});
+// state is still published and before the kit shuts down; runFinished, when
+// given, at each game over (GameInstances::runFinished).
+int RunGame(const std::function<void()>& afterLoop = {},
+            const std::function<void()>& runFinished = {});

@@ -3,8 +3,8 @@
 #include "ferrow_version.h"
 
 const char* const HelpText =
-    "usage: ferrow [--pixel-perfect] [--record FILE | --replay FILE [--fast]] [--help] "
-    "[--version]\n"
+    "usage: ferrow [--pixel-perfect] [--record FILE | --replay FILE [--fast] "
+    "[--snapshots FRAMES FOLDER]] [--help] [--version]\n"
     "A twin-stick arcade shooter: fly with W A S D or the left stick, fire with the\n"
     "arrow keys or the right stick, pause with P. F11 or Alt+Enter toggles full screen.\n"
     "\n"
@@ -12,6 +12,9 @@ const char* const HelpText =
     "  --record FILE    play, and keep the run in FILE\n"
     "  --replay FILE    watch the run kept in FILE again, frame for frame\n"
     "  --fast           with --replay: play back as fast as the machine goes\n"
+    "  --snapshots FRAMES FOLDER\n"
+    "                   with --replay: save the pictures of the frames numbered in\n"
+    "                   FRAMES (1,200,...) as FOLDER/frame-NNNNNN.png\n"
     "  --pixel-perfect  enlarge the picture by whole numbers only (black borders)\n"
     "  -h, --help       print this help and end\n"
     "  --version        print the version and end\n"

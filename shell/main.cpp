@@ -23,9 +23,12 @@ int main(int argc, char* argv[]) {
     case RunMode::Record:
       return RecordGameToFile(options->file);
     case RunMode::Replay:
-      return ReplayGameFromFile(options->file, options->fast);
+      return ReplayGameFromFile(options->file, options->fast,
+                                {options->snapshotFolder, options->snapshotFrames});
     case RunMode::Play:
       break;
   }
+  // The page offers each finished run to the player to save.
+  if (kit::RunsInBrowser()) return PlayKeepingFinishedRuns(kit::OfferRunToPage);
   return RunGame();
 }

@@ -21,8 +21,13 @@ struct SettingsFileCopy {
 
 // Version 2 added the P key as a pause key: in a run recorded before it, a
 // press of P did nothing and must do nothing when the run is played back.
-inline constexpr uint32_t ReplayFormatVersion = 2;
+// Version 3 runs play with the portable arithmetic, the same on every build,
+// and a close at the start screen ends the game on the run as it finished.
+// Runs recorded before it played with the desktop's C library and went on
+// through the start screen; they are played back so, on the desktop only.
+inline constexpr uint32_t ReplayFormatVersion = 3;
 inline constexpr uint32_t FirstVersionWithPauseKey = 2;
+inline constexpr uint32_t FirstVersionWithPortableArithmetic = 3;
 
 struct ReplayHeader {
   // The version the replay is written in, or was when it is read.

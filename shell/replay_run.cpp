@@ -19,6 +19,8 @@
 #include "shell/game.h"
 #include "shell/play_checksum.h"
 #include "shell/replay_sources.h"
+#include "shell/screens.h"
+#include "world/play_math.h"
 
 namespace fs = std::filesystem;
 
@@ -69,13 +71,38 @@ int32_t SeedFromClock() {
   return static_cast<int32_t>(static_cast<uint32_t>(bits ^ (bits >> 32)));
 }
 
+// What a replay's version pins of the way the game plays: the arithmetic, and
+// what a close at the start screen does.
+void PlayAsRecordedIn(uint32_t formatVersion) {
+  const bool older = formatVersion < FirstVersionWithPortableArithmetic;
+  UsePlayArithmetic(older ? PlayArithmetic::CLibrary : PlayArithmetic::Portable);
+  KeepStartScreenGoingAfterClose(older);
+}
+
+std::string SnapshotPath(const std::string& folder, int64_t frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%06" PRId64 ".png", frame);
+  return (fs::path(folder) / name).string();
+}
+
+// Saves the pictures of the asked-for frames as they are presented.
+void WatchFramesForSnapshots(const FrameSnapshots& snapshots, bool& allSaved) {
+  allSaved = true;
+  if (snapshots.frames.empty()) return;
+  kit::SetFrameWatcher([&snapshots, &allSaved](int64_t frame) {
+    if (snapshots.frames.count(frame) == 0) return;
+    if (!kit::SaveBackBufferPng(SnapshotPath(snapshots.folder, frame).c_str())) allSaved = false;
+  });
+}
+
 struct PlaybackResult {
   RunOutcome outcome;
   bool complete = false;
   std::string failure;
 };
 
-PlaybackResult PlayBack(const LoadedReplay& replay, bool headless, bool fast) {
+PlaybackResult PlayBack(const LoadedReplay& replay, bool headless, bool fast,
+                        const FrameSnapshots& snapshots) {
   kit::StartOptions options;
   options.headless = headless;
   options.silent = headless || fast;
@@ -86,11 +113,19 @@ PlaybackResult PlayBack(const LoadedReplay& replay, bool headless, bool fast) {
   // The viewer can stop it: a closed window, or Ctrl-C, which SDL turns into a quit.
   PlaybackInput playback(replay, true);
   kit::SetInputSource(&playback);
+  bool snapshotsSaved = true;
+  WatchFramesForSnapshots(snapshots, snapshotsSaved);
+  PlayAsRecordedIn(replay.header.formatVersion);
   SRand(replay.header.seed);
   result.outcome.exitCode = RunGame(OutcomeCapture(result.outcome));
+  PlayAsRecordedIn(ReplayFormatVersion);
+  kit::SetFrameWatcher({});
   kit::SetInputSource(nullptr);
   result.complete = PlaybackComplete(playback);
   result.failure = playback.failure;
+  if (result.failure.empty() && !snapshotsSaved) {
+    result.failure = "cannot save the frames' pictures in " + snapshots.folder;
+  }
   return result;
 }
 
@@ -113,13 +148,22 @@ void CaptureSettings(ReplayHeader& header) {
   CaptureFile("score.ini", header.scoreIni);
 }
 
-std::string RecordRun(kit::InputSource& devices, const ReplayHeader& header, RunOutcome& outcome) {
+std::string RecordRun(kit::InputSource& devices, const ReplayHeader& header, RunOutcome& outcome,
+                      const std::function<void(const std::string&)>& keepFinishedRun) {
   ReplayEncoder encoder;
   StartReplay(encoder, header);
   RecordingInput recorder(devices, encoder, header.checkInterval);
   kit::SetInputSource(&recorder);
+  PlayAsRecordedIn(header.formatVersion);
   SRand(header.seed);
-  outcome.exitCode = RunGame(OutcomeCapture(outcome));
+  std::function<void()> runFinished;
+  if (keepFinishedRun) {
+    runFinished = [&recorder, &keepFinishedRun] {
+      recorder.CopyClosingAtNextPoll(keepFinishedRun);
+    };
+  }
+  outcome.exitCode = RunGame(OutcomeCapture(outcome), runFinished);
+  PlayAsRecordedIn(ReplayFormatVersion);
   kit::SetInputSource(nullptr);
   if (outcome.exitCode == -1) return {};
   FinishReplay(encoder);
@@ -213,11 +257,26 @@ int RecordGameToFile(const std::string& path) {
   return outcome.exitCode;
 }
 
-int ReplayGameFromFile(const std::string& path, bool fast) {
+int PlayKeepingFinishedRuns(const std::function<void(const std::string&)>& keep) {
+  ReplayHeader header;
+  header.seed = SeedFromClock();
+  CaptureSettings(header);
+  RunOutcome outcome;
+  RecordRun(kit::DeviceInput(), header, outcome, keep);
+  return outcome.exitCode;
+}
+
+int ReplayGameFromFile(const std::string& path, bool fast, const FrameSnapshots& snapshots) {
   LoadedReplay replay;
   std::string error;
   if (!LoadReplay(path, replay, error)) {
     Complain(error);
+    return 1;
+  }
+  if (kit::RunsInBrowser() && replay.header.formatVersion < FirstVersionWithPortableArithmetic) {
+    Complain("this run was recorded in replay version " +
+             std::to_string(replay.header.formatVersion) +
+             ", with the arithmetic of the desktop game alone: watch it with ferrow --replay");
     return 1;
   }
   PrivateGameDirectory directory;
@@ -226,9 +285,9 @@ int ReplayGameFromFile(const std::string& path, bool fast) {
     return 1;
   }
   const bool headless = !DisplayAvailable();
-  PlaybackResult result = PlayBack(replay, headless, fast);
+  PlaybackResult result = PlayBack(replay, headless, fast, snapshots);
   // No window could be made: the run is the same without one.
-  if (result.outcome.exitCode == -1 && !headless) result = PlayBack(replay, true, fast);
+  if (result.outcome.exitCode == -1 && !headless) result = PlayBack(replay, true, fast, snapshots);
   LeavePrivateGameDirectory(directory);
 
   if (result.outcome.exitCode == -1) {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 
 #include "kit/kit_control.h"
@@ -26,8 +28,10 @@ void CaptureSettings(ReplayHeader& header);
 
 // Seeds the chance from the header and plays one run reading through devices.
 // Returns the complete replay file; outcome.exitCode is -1 when the kit could
-// not start.
-std::string RecordRun(kit::InputSource& devices, const ReplayHeader& header, RunOutcome& outcome);
+// not start. keepFinishedRun, when given, receives at each game over a replay
+// of everything up to it, which plays back to that run's end and final score.
+std::string RecordRun(kit::InputSource& devices, const ReplayHeader& header, RunOutcome& outcome,
+                      const std::function<void(const std::string&)>& keepFinishedRun = {});
 
 // A working directory of its own for a run that must not touch the player's
 // settings: the recorded settings files, and links to the asset folders of
@@ -45,6 +49,16 @@ void LeavePrivateGameDirectory(const PrivateGameDirectory& directory);
 // Through a new file renamed over the old one.
 bool WriteReplayFile(const std::string& path, const std::string& bytes, std::string& error);
 
+// Pictures of chosen frames of a replay, saved as folder/frame-NNNNNN.png
+// (the frame's number as PresentedFrameCount counts it).
+struct FrameSnapshots {
+  std::string folder;
+  std::set<int64_t> frames;
+};
+
 // The two commands; each returns the process exit code.
 int RecordGameToFile(const std::string& path);
-int ReplayGameFromFile(const std::string& path, bool fast);
+// Plays as the plain game does, recording all the while: keep receives each
+// finished run's replay at its game over.
+int PlayKeepingFinishedRuns(const std::function<void(const std::string&)>& keep);
+int ReplayGameFromFile(const std::string& path, bool fast, const FrameSnapshots& snapshots = {});

@@ -1,6 +1,7 @@
 #include "shell/replay_sources.h"
 
 #include <sstream>
+#include <utility>
 
 #include "enemies/progress.h"
 #include "player/ship.h"
@@ -107,7 +108,33 @@ int RecordingInput::ReadAnyKey(int checkType) {
   return result;
 }
 
+void RecordingInput::CopyClosingAtNextPoll(std::function<void(const std::string&)> receive) {
+  closingCopyReceiver = std::move(receive);
+}
+
+namespace {
+
+// The bytes the recorder would finish with if this poll found the window closed.
+std::string ClosingCopy(const RecordingInput& recorder) {
+  ReplayEncoder copy = recorder.encoder;
+  ClosePollTracker polls = recorder.polls;
+  if (!(RepeatsLastPoll(polls) && polls.lastClosed)) {
+    AddClosePoll(copy, true);
+    NotePoll(polls, true);
+    if (CheckDue(polls, recorder.checkInterval)) AddCheck(copy, CurrentCheck());
+  }
+  FinishReplay(copy);
+  return std::move(copy.bytes);
+}
+
+}  // namespace
+
 bool RecordingInput::ReadCloseRequested() {
+  if (closingCopyReceiver) {
+    const auto receive = std::move(closingCopyReceiver);
+    closingCopyReceiver = nullptr;
+    receive(ClosingCopy(*this));
+  }
   const bool closed = devices.ReadCloseRequested();
   if (RepeatsLastPoll(polls) && closed == polls.lastClosed) return closed;
   AddClosePoll(encoder, closed);

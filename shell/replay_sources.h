@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "kit/kit_control.h"
@@ -29,10 +30,16 @@ struct RecordingInput final : kit::InputSource {
   int ReadAnyKey(int checkType) override;
   bool ReadCloseRequested() override;
 
+  // At the next window poll, receive gets the replay as it would be had the
+  // window closed there; the recording goes on as it was. A game over asks
+  // for it, so that the finished run can be kept on its own.
+  void CopyClosingAtNextPoll(std::function<void(const std::string&)> receive);
+
   kit::InputSource& devices;
   ReplayEncoder& encoder;
   uint32_t checkInterval;
   ClosePollTracker polls;
+  std::function<void(const std::string&)> closingCopyReceiver;
 };
 
 // Answers every read from the replay. When the recorded reads run out, or the

@@ -1,5 +1,26 @@
 #include "shell/run_options.h"
 
+#include <charconv>
+
+namespace {
+
+// "1,200,3000": frame numbers from 1, at least one.
+bool ParseFrameList(const std::string& text, std::set<int64_t>& frames) {
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (true) {
+    int64_t frame = 0;
+    const auto [next, failed] = std::from_chars(at, end, frame);
+    if (failed != std::errc() || frame < 1) return false;
+    frames.insert(frame);
+    if (next == end) return true;
+    if (*next != ',') return false;
+    at = next + 1;
+  }
+}
+
+}  // namespace
+
 std::optional<RunOptions> ParseRunOptions(int argc, const char* const argv[]) {
   RunOptions options;
   bool modeGiven = false;
@@ -19,6 +40,13 @@ std::optional<RunOptions> ParseRunOptions(int argc, const char* const argv[]) {
       options.pixelPerfect = true;
       continue;
     }
+    if (argument == "--snapshots" && options.snapshotFolder.empty() && i + 2 < argc) {
+      if (!ParseFrameList(argv[i + 1], options.snapshotFrames)) return std::nullopt;
+      options.snapshotFolder = argv[i + 2];
+      if (options.snapshotFolder.empty()) return std::nullopt;
+      i += 2;
+      continue;
+    }
     const bool record = argument == "--record";
     if ((record || argument == "--replay") && !modeGiven && i + 1 < argc) {
       modeGiven = true;
@@ -29,7 +57,8 @@ std::optional<RunOptions> ParseRunOptions(int argc, const char* const argv[]) {
     }
     return std::nullopt;
   }
-  if (fastGiven && options.mode != RunMode::Replay) return std::nullopt;
+  const bool snapshots = !options.snapshotFolder.empty();
+  if ((fastGiven || snapshots) && options.mode != RunMode::Replay) return std::nullopt;
   options.fast = fastGiven;
   return options;
 }

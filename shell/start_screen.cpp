@@ -6,6 +6,9 @@ namespace {
 
 constexpr int BlinkFrames = 100;
 
+// Runs recorded before replay version 3 went on to the next wait after a close.
+bool goesOnAfterClose = false;
+
 }  // namespace
 
 void DrawStartFrame(StarLayers& stars, bool withPrompt) {
@@ -16,19 +19,28 @@ void DrawStartFrame(StarLayers& stars, bool withPrompt) {
   ScreenFlip();
 }
 
-void ShowStartScreen(StarLayers& stars) {
+void KeepStartScreenGoingAfterClose(bool keep) { goesOnAfterClose = keep; }
+
+bool ShowStartScreen(StarLayers& stars) {
   // A key still down from before must be let go first, so it cannot start the run.
   while (CheckHitKeyAll(7) != 0) {
     DrawStartFrame(stars, true);
-    if (ProcessMessage() == -1) break;
+    if (ProcessMessage() == -1) {
+      if (!goesOnAfterClose) return false;
+      break;
+    }
   }
   while (CheckHitKeyAll(7) == 0) {
     DrawStartFrame(stars, true);
-    if (ProcessMessage() == -1) break;
+    if (ProcessMessage() == -1) {
+      if (!goesOnAfterClose) return false;
+      break;
+    }
   }
   // The prompt blinks on odd frames, so the last blink frame shows it.
   for (int i = 0; i < BlinkFrames; ++i) {
     DrawStartFrame(stars, i % 2 == 1);
-    if (ProcessMessage() == -1) return;
+    if (ProcessMessage() == -1) return goesOnAfterClose;
   }
+  return true;
 }

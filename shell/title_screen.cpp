@@ -1,9 +1,9 @@
-#include <cmath>
 #include <numbers>
 
 #include "kit/kit.h"
 #include "shell/screens.h"
 #include "shell/skip_arming.h"
+#include "world/play_math.h"
 
 namespace {
 
@@ -25,10 +25,10 @@ void ReleaseTitle(const TitleAssets& assets) {
 enum class TitleEnd { Finished, Skipped, Closing };
 
 TitleEnd RunCrawl(const TitleAssets& assets, const std::function<void()>& betweenFrames) {
-  const double c = std::cos(CrawlTilt);
+  const double c = PlayCos(CrawlTilt);
   const float tiltF = static_cast<float>(CrawlTilt);
-  const float s1 = static_cast<float>(std::sin(static_cast<double>(tiltF)));
-  const float c1 = static_cast<float>(std::cos(static_cast<double>(tiltF)));
+  const float s1 = static_cast<float>(PlaySin(static_cast<double>(tiltF)));
+  const float c1 = static_cast<float>(PlayCos(static_cast<double>(tiltF)));
 
   bool skipArmed = false;
   for (int n = 0; c * n - c * 1300 < 1024; ++n) {

@@ -27,6 +27,7 @@
 
 #include "kit/draw2d/draw2d_internal.h"
 #include "kit/kit_control.h"
+#include "numeric/portable_math.h"
 
 namespace {
 
@@ -456,8 +457,8 @@ void BlitTurned(const kit::detail::Image& image, const uint32_t* pixels, const S
                 const Target& target) {
   const double cx = place.x + place.w / 2.0;
   const double cy = place.y + place.h / 2.0;
-  const double cosine = std::cos(angle);
-  const double sine = std::sin(angle);
+  const double cosine = PortableCos(angle);
+  const double sine = PortableSin(angle);
   // The image coordinates of a back-buffer point p: turned back by the angle
   // about the centre, then scaled from the place to the image.
   const double ux = cosine * image.width / place.w;

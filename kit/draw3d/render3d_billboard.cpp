@@ -2,6 +2,7 @@
 
 #include "kit/draw2d/draw2d_internal.h"
 #include "kit/draw3d/render3d.h"
+#include "numeric/portable_math.h"
 
 int DrawBillboard3D(VECTOR position, float cx, float cy, float size, float angle, int handle,
                     int transFlag, int turnFlag) {
@@ -24,8 +25,8 @@ int DrawBillboard3D(VECTOR position, float cx, float cy, float size, float angle
   const Camera3D& camera = CurrentCamera();
   const double across = size;
   const double up = static_cast<double>(size) * height / width;
-  const double c = std::cos(angle);
-  const double s = std::sin(angle);
+  const double c = PortableCos(angle);
+  const double s = PortableSin(angle);
   const float imageCorners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   ViewPoint corners[4];
   for (int i = 0; i < 4; ++i) {

@@ -78,7 +78,10 @@ bool EdgeNeedsSplit(const Camera3D& camera, const ViewPoint& p, const ViewPoint&
   double px, py, qx, qy;
   ProjectToScreen(camera, p, px, py);
   ProjectToScreen(camera, q, qx, qy);
-  length = std::hypot(qx - px, qy - py);
+  const double dx = qx - px;
+  const double dy = qy - py;
+  // Not std::hypot: C libraries round it differently, and every build draws alike.
+  length = std::sqrt(dx * dx + dy * dy);
   if (length < kMinSplitLength) return false;
   const double error = length * std::fabs(q.z - p.z) / (2.0 * (p.z + q.z));
   return error > kMaxAffineError;

@@ -4,6 +4,7 @@
 
 #include "kit/draw2d/draw2d_internal.h"
 #include "kit/draw3d/render3d.h"
+#include "numeric/portable_math.h"
 
 namespace kit::detail {
 namespace {
@@ -22,9 +23,9 @@ struct Placement3x4 {
 // So a model whose nose is +x, turned by -heading about z, points along the
 // screen heading (cos heading, sin heading) with screen y downward.
 Placement3x4 MakePlacement(const ModelPlacement& placement) {
-  const double cx = std::cos(placement.rotation.x), sx = std::sin(placement.rotation.x);
-  const double cy = std::cos(placement.rotation.y), sy = std::sin(placement.rotation.y);
-  const double cz = std::cos(placement.rotation.z), sz = std::sin(placement.rotation.z);
+  const double cx = PortableCos(placement.rotation.x), sx = PortableSin(placement.rotation.x);
+  const double cy = PortableCos(placement.rotation.y), sy = PortableSin(placement.rotation.y);
+  const double cz = PortableCos(placement.rotation.z), sz = PortableSin(placement.rotation.z);
   const double rx[3][3] = {{1, 0, 0}, {0, cx, -sx}, {0, sx, cx}};
   const double ry[3][3] = {{cy, 0, sy}, {0, 1, 0}, {-sy, 0, cy}};
   const double rz[3][3] = {{cz, -sz, 0}, {sz, cz, 0}, {0, 0, 1}};

@@ -14,9 +14,10 @@ FogSettings fog;
 }  // namespace
 
 Camera3D DefaultCamera() {
-  // 60 degrees of vertical view over 480 pixels puts the eye 240 / tan 30 away
-  // from the plane z = 0, where one unit is one pixel.
-  const double eyeDistance = 240.0 / std::tan(std::numbers::pi / 6.0);
+  // 60 degrees of vertical view over 480 pixels puts the eye 240 / tan 30
+  // (240 times the square root of 3) away from the plane z = 0, where one unit
+  // is one pixel. Not std::tan: every build must place the eye alike.
+  const double eyeDistance = 240.0 * std::numbers::sqrt3;
   Camera3D result;
   result.eyeX = 320.0;
   result.eyeY = 240.0;

@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/draw2d/draw2d_internal.h"
@@ -33,6 +35,7 @@ namespace {
 
 SDL_Window* window = nullptr;
 int64_t presentedFrames = 0;
+std::function<void(int64_t frame)> frameWatcher;
 kit::detail::PresentChoice choice;
 bool wholeFactorsOnly = false;
 bool haveFrame = false;
@@ -447,10 +450,15 @@ void SetPixelPerfect(bool on) { wholeFactorsOnly = on; }
 
 int64_t PresentedFrameCount() { return presentedFrames; }
 
+void SetFrameWatcher(std::function<void(int64_t frame)> watcher) {
+  frameWatcher = std::move(watcher);
+}
+
 }  // namespace kit
 
 int ScreenFlip() {
   if (kit::detail::RendererForSetup() == nullptr) return -1;
+  if (frameWatcher) frameWatcher(presentedFrames + 1);
   kit::detail::PresentBackBuffer();
   ++presentedFrames;
   kit::detail::WaitForNextFrame();

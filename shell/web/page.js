@@ -1,8 +1,11 @@
 // The page around the game: the picture fitted to the page, the first click or
 // key that starts the game (a browser gives sound and keys only after one),
-// full screen, and the player's files kept in the browser's IndexedDB.
+// full screen, the player's files kept in the browser's IndexedDB, each
+// finished run offered to save, and a run given as ?replay=<url> played back.
+// Under node (replay_node.js) there is no page: the game runs as it is told.
 (function () {
   'use strict';
+  if (typeof document === 'undefined') return;
   const PictureWidth = 640;
   const PictureHeight = 480;
   const canvas = document.getElementById('canvas');
@@ -11,7 +14,6 @@
 
   Module.canvas = canvas;
   Module.preRun = Module.preRun || [];
-  Module.print = (text) => console.log(text);
   Module.printErr = (text) => console.warn(text);
 
   // The largest 4:3 rectangle of the page, centred, in whole device pixels.
@@ -81,6 +83,30 @@
   };
   Module.savedFilesSettled = () => !storing && !storeAgain;
 
+  // Each finished run, offered as a file that ferrow --replay plays.
+  const saveRun = document.getElementById('save-run');
+  let savedRunUrl = null;
+  Module.offerRun = function (bytes) {
+    if (savedRunUrl) URL.revokeObjectURL(savedRunUrl);
+    savedRunUrl = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    const stamp = new Date().toISOString().replace(/[-:]/g, '').replace(/\..*$/, '');
+    saveRun.href = savedRunUrl;
+    saveRun.download = 'ferrow-' + stamp + '.ferrow-replay';
+    saveRun.hidden = false;
+  };
+  saveRun.addEventListener('click', () => saveRun.blur());
+
+  // ?replay=<url>: the page watches that run instead of playing.
+  const replayUrl = new URLSearchParams(window.location.search).get('replay');
+  const ReplayPath = '/tmp/watched.ferrow-replay';
+  let replayBytes = null;
+  let replayEnding = null;
+  Module.print = (text) => {
+    console.log(text);
+    const summary = /^frames=(\d+) level=(-?\d+) score=(-?\d+)/.exec(text);
+    if (summary) replayEnding = 'The run ended at level ' + summary[2] + ' with ' + summary[3] + ' points.';
+  };
+
   let ready = false;
   let started = false;
   function start() {
@@ -88,15 +114,40 @@
     started = true;
     prompt.remove();
     canvas.focus();
-    Module.callMain([]);
+    if (replayBytes) {
+      FS.writeFile(ReplayPath, replayBytes);
+      Module.callMain(['--replay', ReplayPath]);
+    } else {
+      Module.callMain([]);
+    }
+  }
+  function becomeReady(text) {
+    ready = true;
+    prompt.textContent = text;
   }
   Module.onRuntimeInitialized = function () {
-    ready = true;
-    prompt.textContent = 'Click or press a key to play';
+    if (!replayUrl) {
+      becomeReady('Click or press a key to play');
+      return;
+    }
+    prompt.textContent = 'Fetching the run\u2026';
+    fetch(replayUrl)
+      .then((response) => {
+        if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+        return response.arrayBuffer();
+      })
+      .then((buffer) => {
+        replayBytes = new Uint8Array(buffer);
+        becomeReady('Click or press a key to watch the run');
+      })
+      .catch((error) => {
+        prompt.textContent = 'The run could not be fetched (' + error.message + ').';
+      });
   };
   Module.onExit = function () {
     document.body.appendChild(prompt);
-    prompt.textContent = 'Goodbye. Reload the page to play again.';
+    const again = replayBytes ? 'Reload the page to watch it again.' : 'Reload the page to play again.';
+    prompt.textContent = (replayEnding ? replayEnding + ' ' : 'Goodbye. ') + again;
   };
   window.addEventListener('pointerdown', start);
   window.addEventListener('keydown', (event) => {
