@@ -4,7 +4,8 @@
 # make deb   set up, build and make the Debian package ferrow_<version>_<arch>.deb here
 # make web      set up and build the game as a web page, into build-web/page/
 # make web-run  build the page and serve it on http://127.0.0.1:8080/
-# make web-test build the page and play it in chromium
+# make web-test build the page, check that it plays the stored replays as the desktop
+#               does, frame for frame, and play it in chromium
 # make web-replay REPLAY=FILE  build the page and play FILE in its game under node,
 #               printing the summary line that ferrow --replay FILE --fast prints
 BUILD ?= build
@@ -43,8 +44,9 @@ web-replay: web
 	@test -n "$(REPLAY)" || { echo "usage: make web-replay REPLAY=FILE" >&2; exit 2; }
 	@node shell/web/replay_node.js build-web/page "$(REPLAY)"
 
-web-test: web
-	@bash shell/web/test/run.sh build-web/page
+web-test: build web
+	@bash shell/web/test/same_run.sh $(BUILD)/game build-web/page shell/tests/replays
+	@FERROW_DESKTOP_GAME=$(BUILD)/game bash shell/web/test/run.sh build-web/page
 
 clean:
 	rm -rf $(BUILD) build-web

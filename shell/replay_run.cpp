@@ -89,6 +89,8 @@ std::string SnapshotPath(const std::string& folder, int64_t frame) {
 void WatchFramesForSnapshots(const FrameSnapshots& snapshots, bool& allSaved) {
   allSaved = true;
   if (snapshots.frames.empty()) return;
+  std::error_code failed;
+  fs::create_directories(snapshots.folder, failed);
   kit::SetFrameWatcher([&snapshots, &allSaved](int64_t frame) {
     if (snapshots.frames.count(frame) == 0) return;
     if (!kit::SaveBackBufferPng(SnapshotPath(snapshots.folder, frame).c_str())) allSaved = false;
@@ -123,7 +125,8 @@ PlaybackResult PlayBack(const LoadedReplay& replay, bool headless, bool fast,
   kit::SetInputSource(nullptr);
   result.complete = PlaybackComplete(playback);
   result.failure = playback.failure;
-  if (result.failure.empty() && !snapshotsSaved) {
+  if (result.complete && !snapshotsSaved) {
+    result.complete = false;
     result.failure = "cannot save the frames' pictures in " + snapshots.folder;
   }
   return result;

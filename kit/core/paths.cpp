@@ -8,9 +8,14 @@
 
 namespace kit::detail {
 
-std::string PortablePath(const std::string& path) {
+std::string WithForwardSlashes(const std::string& path) {
   std::string portable = path;
   std::replace(portable.begin(), portable.end(), '\\', '/');
+  return portable;
+}
+
+std::string PortablePath(const std::string& path) {
+  std::string portable = WithForwardSlashes(path);
 #ifdef __EMSCRIPTEN__
   if (!portable.empty() && portable.front() != '/') return PageAssetFolder + portable;
 #endif

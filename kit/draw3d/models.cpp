@@ -65,7 +65,9 @@ std::optional<ModelMesh> LoadMesh(const std::string& path) {
 // The file of a material's texture, or "" for a material without one.
 std::string TexturePath(const ModelMaterial& material, const std::string& folder) {
   if (material.texturePath.empty()) return {};
-  const std::string texture = PortablePath(material.texturePath);
+  // Beside the model: not PortablePath, which in the browser would put a
+  // relative name under the page's top folder rather than the model's.
+  const std::string texture = WithForwardSlashes(material.texturePath);
   return texture.front() == '/' ? texture : folder + texture;
 }
 

@@ -43,6 +43,8 @@ struct Scenario {
   SettingsFileCopy scoreIni;
   // Sets the input for the next frame; true ends the recording by closing the window.
   std::function<bool(ScriptedInput&, const Watch&)> play;
+  // No key is pressed before this many frames: the logo and the crawl play out.
+  int64_t quietFrames = 0;
 };
 
 SettingsFileCopy File(const char* text) { return SettingsFileCopy{true, text}; }
@@ -186,6 +188,17 @@ const Scenario Scenarios[] = {
        in.pad.Buttons[6] = (f >= 300 && f < 306) || (f >= 340 && f < 346) ? 0x80 : 0;
        return f >= 900;
      }},
+    // The logo and the whole title crawl watched to their ends, then some play.
+    {"opening",
+     5005,
+     {},
+     {},
+     {},
+     [](ScriptedInput& in, const Watch& watch) {
+       FightWithPad(in);
+       return watch.playFrames >= 400;
+     },
+     2900},
     // Minutes of play: levels, lost runs and new starts.
     {"long",
      4004,
@@ -228,7 +241,7 @@ void Observe(Watch& watch) {
 int main(int argc, char* argv[]) {
   const Scenario* scenario = argc == 3 ? FindScenario(argv[1]) : nullptr;
   if (scenario == nullptr) {
-    std::fprintf(stderr, "usage: ferrow_replay_maker levels|lost|pause|long FILE\n");
+    std::fprintf(stderr, "usage: ferrow_replay_maker levels|lost|pause|opening|long FILE\n");
     return 2;
   }
   kit::StartOptions options;
@@ -253,7 +266,7 @@ int main(int argc, char* argv[]) {
   Watch watch;
   input.eachFrame = [&](ScriptedInput& in) {
     // A key that goes down and up gets the player past the screens.
-    in.anyKey = in.anyKey == 0 ? 1 : 0;
+    in.anyKey = in.anyKey == 0 && kit::PresentedFrameCount() >= scenario->quietFrames ? 1 : 0;
     Observe(watch);
     if (watch.polls >= PollLimit) in.closeRequested = true;
     if (playerShip != nullptr && gameProgress != nullptr && scenario->play(in, watch)) {
