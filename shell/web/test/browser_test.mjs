@@ -2,18 +2,26 @@
 // starts the game with a key, skips the logo and the title, plays, fires
 // (keys and a pad),
 // pauses, loses a run, and checks that the best score is still there after a
-// reload and after the browser is started again on the same profile; then
-// that damaged files in the browser's storage are played over and kept.
+// reload and after the browser is started again on the same profile; that the
+// lost run, saved from the page, plays on the desktop game to the same score;
+// that damaged files in the browser's storage are played over and kept; and
+// that a run given as ?replay=<url> plays in the page to its recorded end.
 // Ends with an "N passed, N failed" line; the exit status is 1 on any failure.
 // Usage: node browser_test.mjs URL [screenshot folder]
-import { mkdirSync } from 'node:fs';
-import { join } from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 import {
   countColours, countFrames, launch, makeProfile, readPicture, removeProfile, sleep, tap,
 } from './browser.mjs';
 
 const [url, shotsDir] = process.argv.slice(2);
+// The desktop game's folder (ferrow beside its img, model, snd and bgm).
+const desktopGame = process.env.FERROW_DESKTOP_GAME;
+const replayDir = join(dirname(fileURLToPath(import.meta.url)), '../../tests/replays');
 if (!url) {
   console.error('usage: node browser_test.mjs URL [screenshot folder]');
   process.exit(2);
@@ -173,6 +181,35 @@ async function bestScoreOnFile(page) {
   });
 }
 
+// The bytes behind the page's "save this run" link.
+async function savedRunBytes(page) {
+  const base64 = await page.evaluate(async () => {
+    const link = document.getElementById('save-run');
+    if (link.hidden) return null;
+    const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+    let text = '';
+    for (const byte of bytes) text += String.fromCharCode(byte);
+    return btoa(text);
+  });
+  return base64 === null ? null : Buffer.from(base64, 'base64');
+}
+
+// The summary line of ferrow --replay FILE --fast in the desktop game.
+function playOnDesktop(bytes) {
+  const folder = mkdtempSync(join(tmpdir(), 'ferrow-page-run-'));
+  try {
+    const file = join(folder, 'run.ferrow-replay');
+    writeFileSync(file, bytes);
+    const env = { ...process.env };
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+    return execFileSync('./ferrow', ['--replay', file, '--fast'], { cwd: desktopGame, env })
+      .toString().trim();
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
 async function storedFilesSettled(page) {
   await page.waitForFunction(() => Module.savedFilesSettled(), { timeout: 10000 });
   // A second look after one more frame, in case a write came with the last one.
@@ -248,6 +285,22 @@ try {
         `start screen ${gameOver !== null}, best before ${before}, after ${best}`);
   await storedFilesSettled(page);
 
+  // The run just lost, saved from the page, is the same run on the desktop.
+  const runBytes = await savedRunBytes(page);
+  await shoot(page, 'save-this-run');
+  if (check('the page offers the lost run to save', runBytes !== null && runBytes.length > 0)) {
+    let line = '';
+    try {
+      line = playOnDesktop(runBytes);
+    } catch (error) {
+      line = `${error.message} ${error.stderr ?? ''}`;
+    }
+    const played = /score=(\d+) lives=(-?\d+)/.exec(line);
+    check('the saved run plays on the desktop game to the score the page recorded',
+          played !== null && Number(played[1]) === best && played[2] === '-3',
+          `desktop: ${line}; best on file in the page ${best}`);
+  }
+
   await page.reload({ waitUntil: 'load' });
   await waitUntilReady(page);
   const afterReload = await bestScoreOnFile(page);
@@ -279,6 +332,34 @@ try {
     ([name, text]) => new TextDecoder().decode(FS.readFile(`/save/${name}`)) === text), damaged);
   check('damaged stored files: the game plays on and keeps them as they were',
         damagedPlay && kept, `start screen ${damagedStart !== null}, play ${damagedPlay}, files kept ${kept}`);
+
+  // A run given as ?replay=<url>, recorded on the desktop, watched in the page
+  // to its end, which the page tells with the run's level and score.
+  const watched = await browser.newPage();
+  watched.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
+  const runBytesFromDesktop = readFileSync(join(replayDir, 'pause-v3.ferrow-replay'));
+  const [, level, points] = /level=(\d+) score=(\d+)/.exec(
+    readFileSync(join(replayDir, 'pause-v3.summary'), 'utf8'));
+  await watched.setRequestInterception(true);
+  watched.on('request', (request) => {
+    if (new URL(request.url()).pathname === '/runs/pause.ferrow-replay') {
+      request.respond({ status: 200, contentType: 'application/octet-stream', body: runBytesFromDesktop });
+    } else {
+      request.continue();
+    }
+  });
+  await watched.goto(new URL('?replay=/runs/pause.ferrow-replay', url).href, { waitUntil: 'load' });
+  await watched.waitForFunction(
+    () => document.getElementById('prompt')?.textContent.includes('watch the run'), { timeout: 60000 });
+  await tap(watched, 'Enter');
+  const ending = `The run ended at level ${level} with ${points} points.`;
+  const ended = await watched.waitForFunction(
+    (text) => document.getElementById('prompt')?.textContent.includes(text),
+    { timeout: 120000 }, ending).then(() => true, () => false);
+  await shoot(watched, 'replay-ended');
+  check('a run given as ?replay= plays in the page to its recorded end', ended,
+        await watched.evaluate(() => document.getElementById('prompt')?.textContent));
+  await watched.close();
   check('no error on the way', errors.length === 0, errors.join('; '));
 } catch (error) {
   check('the run went through', false, error.stack);

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Serves the built page on 127.0.0.1 and plays it in Debian's chromium through
-# puppeteer-core. Usage: run.sh [page folder]   (default build-web/page)
+# puppeteer-core. Usage: FERROW_DESKTOP_GAME=build/game run.sh [page folder]
+# (default build-web/page)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 page="$(cd "${1:-$here/../../../build-web/page}" && pwd)"
+
+# The desktop game plays a run saved from the page.
+[ -x "${FERROW_DESKTOP_GAME:-}/ferrow" ] || { echo "browser test: set FERROW_DESKTOP_GAME to the desktop build's game folder"; exit 1; }
+FERROW_DESKTOP_GAME="$(cd "$FERROW_DESKTOP_GAME" && pwd)"
+export FERROW_DESKTOP_GAME
 
 # scripts/web/setup.sh installs chromium and the test's node modules.
 [ -x /usr/bin/chromium ] || { echo "browser test: /usr/bin/chromium is missing (run scripts/web/setup.sh)"; exit 1; }
