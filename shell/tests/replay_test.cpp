@@ -1,21 +1,44 @@
-// The replay file, the recording and playback sources, and the command line.
+// The replay file, the recording and playback sources, the command line, and
+// whole runs recorded and played back.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "enemies/enemy.h"
+#include "enemies/progress.h"
 #include "kit/kit.h"
 #include "kit/kit_control.h"
+#include "player/ship.h"
 #include "rules/damage.h"
+#include "shell/game.h"
+#include "shell/play_checksum.h"
 #include "shell/replay_file.h"
+#include "shell/replay_run.h"
 #include "shell/replay_sources.h"
 #include "shell/run_options.h"
+#include "testsupport/files.h"
 #include "testsupport/scripted_input.h"
+#include "testsupport/temp_directory.h"
+#include "world/play_math.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using testsupport::ScriptedInput;
 
 // ---- Command line --------------------------------------------------------
@@ -90,6 +113,47 @@ TEST(RunOptions, PixelPerfectGoesWithEveryCommandOnce) {
   }
   const char* plain[] = {"ferrow"};
   EXPECT_FALSE(ParseRunOptions(1, plain)->pixelPerfect);
+}
+
+TEST(RunOptions, SnapshotsTakeAFrameListAndAFolderAndGoWithReplayOnly) {
+  struct SnapshotCase {
+    std::vector<const char*> arguments;
+    bool valid;
+    std::set<int64_t> frames;
+    const char* folder;
+  };
+  const SnapshotCase cases[] = {
+      {{"--replay", "f", "--snapshots", "1,20,300", "dir"}, true, {1, 20, 300}, "dir"},
+      {{"--snapshots", "7", "out/pics", "--replay", "f", "--fast"}, true, {7}, "out/pics"},
+      {{"--replay", "f", "--snapshots", "300,1,300", "d"}, true, {1, 300}, "d"},
+      {{"--replay", "f"}, true, {}, ""},
+      {{"--record", "f", "--snapshots", "1", "dir"}, false, {}, ""},
+      {{"--snapshots", "1", "dir"}, false, {}, ""},
+      {{"--replay", "f", "--snapshots", "", "dir"}, false, {}, ""},
+      {{"--replay", "f", "--snapshots", "0", "dir"}, false, {}, ""},
+      {{"--replay", "f", "--snapshots", "-1", "dir"}, false, {}, ""},
+      {{"--replay", "f", "--snapshots", "1,,2", "dir"}, false, {}, ""},
+      {{"--replay", "f", "--snapshots", "1,x", "dir"}, false, {}, ""},
+      {{"--replay", "f", "--snapshots", "1,", "dir"}, false, {}, ""},
+      {{"--replay", "f", "--snapshots", "1,2"}, false, {}, ""},
+      {{"--replay", "f", "--snapshots", "1", ""}, false, {}, ""},
+      {{"--replay", "f", "--snapshots"}, false, {}, ""},
+      {{"--replay", "f", "--snapshots", "1", "a", "--snapshots", "2", "b"}, false, {}, ""},
+  };
+  for (const SnapshotCase& c : cases) {
+    std::vector<const char*> argv = {"ferrow"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    std::string shown;
+    for (const char* argument : c.arguments) shown += std::string(" '") + argument + "'";
+    SCOPED_TRACE("ferrow" + shown);
+    const auto options = ParseRunOptions(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(options.has_value(), c.valid);
+    if (!options || !c.valid) continue;
+    EXPECT_EQ(options->mode, RunMode::Replay);
+    EXPECT_EQ(options->file, "f");
+    EXPECT_EQ(options->snapshotFrames, c.frames);
+    EXPECT_EQ(options->snapshotFolder, c.folder);
+  }
 }
 
 // ---- File ----------------------------------------------------------------
@@ -445,6 +509,368 @@ TEST_F(ReplaySourcesTest, RepeatedPollsWithNothingBetweenCountAsOne) {
   EXPECT_FALSE(playback.ReadCloseRequested());
   EXPECT_TRUE(playback.ReadCloseRequested());
   EXPECT_TRUE(PlaybackComplete(playback)) << playback.failure;
+}
+
+// ---- Whole runs recorded and played back ---------------------------------
+//
+// A run of the program starts and ends the kit and leaves the play state
+// behind, so each run plays in a child process of its own; what the parent
+// checks comes back through files in the test's temporary folder.
+
+// Runs body in a forked child and returns its exit code, or -1.
+int InChildProcess(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+template <typename Record>
+void WriteRecord(const fs::path& path, const Record& record) {
+  static_assert(std::is_trivially_copyable_v<Record>);
+  testsupport::WriteFile(path,
+                         std::string_view(reinterpret_cast<const char*>(&record), sizeof record));
+}
+
+template <typename Record>
+Record ReadRecord(const fs::path& path) {
+  static_assert(std::is_trivially_copyable_v<Record>);
+  Record record{};
+  const std::string bytes = testsupport::FileText(path);
+  if (bytes.size() == sizeof record) std::memcpy(&record, bytes.data(), sizeof record);
+  return record;
+}
+
+// A headless, silent and unpaced kit, with no window even where a display is.
+void StartHeadlessInChild() {
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  kit::StartOptions options;
+  options.headless = true;
+  options.silent = true;
+  kit::SetStartOptions(options);
+  kit::SetFramePacing(false);
+}
+
+double Distance(const Enemy& enemy, double x, double y) {
+  return std::hypot(enemy.x - x, enemy.y - y);
+}
+
+void Deflect(int& axisX, int& axisY, double dx, double dy) {
+  const double length = std::hypot(dx, dy);
+  if (length == 0.0) return;
+  axisX = static_cast<int>(dx / length * 1000.0);
+  axisY = static_cast<int>(dy / length * 1000.0);
+}
+
+// The scripted player of the maker's "lost" run: the pad aims at the nearest
+// ship and steers away from what comes close; ramming, it flies into the
+// nearest enemy without firing.
+void PlayWithPad(ScriptedInput& in, bool ramming) {
+  in.pad.X = in.pad.Y = in.pad.Z = in.pad.Rz = 0;
+  if (playerShip == nullptr || playerShip->life < 0) return;
+  const double x = playerShip->x;
+  const double y = playerShip->y;
+  const Enemy* target = nullptr;
+  const Enemy* threat = nullptr;
+  double threatGap = 1e9;
+  for (const auto& enemy : enemyList) {
+    if (!enemy->alive) continue;
+    if (enemy->kind != Bullet &&
+        (target == nullptr || Distance(*enemy, x, y) < Distance(*target, x, y))) {
+      target = enemy.get();
+    }
+    const double gap = Distance(*enemy, x, y) - EnemyHitRadius(*enemy);
+    if (gap < threatGap) {
+      threatGap = gap;
+      threat = enemy.get();
+    }
+  }
+  if (ramming) {
+    if (target != nullptr) Deflect(in.pad.X, in.pad.Y, target->x - x, target->y - y);
+    return;
+  }
+  if (target != nullptr) Deflect(in.pad.Rz, in.pad.Z, target->x - x, target->y - y);
+  if (threat != nullptr && threatGap < 70.0) {
+    Deflect(in.pad.X, in.pad.Y, x - threat->x, y - threat->y);
+  } else if (std::hypot(320.0 - x, 300.0 - y) >= 20.0) {
+    Deflect(in.pad.X, in.pad.Y, 320.0 - x, 300.0 - y);
+  }
+}
+
+// A key that goes down and up gets the player past the opening screens.
+void TapAnyKey(ScriptedInput& in) { in.anyKey = in.anyKey == 0 ? 1 : 0; }
+
+// score.ini's first entry, as the game saved it; -1 when there is none.
+int32_t BestScoreOnFile() {
+  const std::string text = testsupport::FileText("score.ini");
+  const std::string label = "1st=";
+  if (text.rfind(label, 0) != 0) return -1;
+  int32_t best = -1;
+  std::from_chars(text.data() + label.size(), text.data() + text.size(), best);
+  return best;
+}
+
+RunOutcome OutcomeNow() {
+  RunOutcome outcome;
+  outcome.exitCode = 0;
+  outcome.frames = kit::PresentedFrameCount();
+  outcome.level = gameProgress->level;
+  outcome.score = score;
+  outcome.lives = playerShip->life;
+  outcome.checksum = PlayStateChecksum(playerShip, gameProgress);
+  return outcome;
+}
+
+// What the recording child saw: the run at the game over, when the copy of
+// the finished run was handed over, and the whole recording at its end.
+struct RecordedLostRun {
+  int finishedCopies = 0;
+  int32_t bestOnFileAtGameOver = -1;
+  RunOutcome atGameOver;
+  RunOutcome atClose;
+  int64_t pollsLeft = 0;
+};
+
+constexpr int64_t PollLimit = 100000;
+
+// Plays from the seed of the maker's "lost" run: a level cleared, every life
+// lost by ramming, then the next run for a second before the window closes.
+int RecordLostRun(const fs::path& folder) {
+  StartHeadlessInChild();
+  ReplayHeader header;
+  header.seed = 2002;
+  header.scoreIni = {true, testsupport::ScoreFileOf({0, 0, 0, 0, 0, 0, 0, 0, 0, 0})};
+  PrivateGameDirectory directory;
+  std::string error;
+  if (!EnterPrivateGameDirectory(header, directory, error)) return 2;
+
+  RecordedLostRun seen;
+  std::string finishedCopy;
+  int32_t highestLevel = 0;
+  bool lost = false;
+  int64_t polls = 0;
+  ScriptedInput input;
+  input.eachFrame = [&](ScriptedInput& in) {
+    TapAnyKey(in);
+    ++polls;
+    if (polls >= PollLimit) in.closeRequested = true;
+    if (playerShip == nullptr || gameProgress == nullptr) return;
+    lost = lost || playerShip->life == LifeRunFinished;
+    if (!lost) highestLevel = std::max(highestLevel, gameProgress->level);
+    PlayWithPad(in, highestLevel >= 2);
+    if (lost && playerShip->life == 3 && gameProgress->timer >= 60) in.closeRequested = true;
+  };
+  const auto keep = [&](const std::string& bytes) {
+    if (++seen.finishedCopies > 1) return;
+    finishedCopy = bytes;
+    seen.bestOnFileAtGameOver = BestScoreOnFile();
+    seen.atGameOver = OutcomeNow();
+  };
+  const std::string whole = RecordRun(input, header, seen.atClose, keep);
+  seen.pollsLeft = PollLimit - polls;
+  LeavePrivateGameDirectory(directory);
+  testsupport::WriteFile(folder / "finished.ferrow-replay", finishedCopy);
+  testsupport::WriteFile(folder / "whole.ferrow-replay", whole);
+  WriteRecord(folder / "recorded", seen);
+  return 0;
+}
+
+struct PlayedBack {
+  bool complete = false;
+  RunOutcome outcome;
+  char failure[240] = {};
+};
+
+// Plays a version 3 replay back as ferrow --replay does, without its window
+// and its messages, and keeps how it ended.
+int PlayBackReplay(const fs::path& file, const fs::path& result) {
+  StartHeadlessInChild();
+  LoadedReplay replay;
+  std::string error;
+  PlayedBack played;
+  if (!ParseReplay(testsupport::FileText(file), replay, error)) {
+    std::snprintf(played.failure, sizeof played.failure, "%s", error.c_str());
+    WriteRecord(result, played);
+    return 0;
+  }
+  PrivateGameDirectory directory;
+  if (!EnterPrivateGameDirectory(replay.header, directory, error)) return 2;
+  PlaybackInput playback(replay, false);
+  kit::SetInputSource(&playback);
+  SRand(replay.header.seed);
+  played.outcome.exitCode = RunGame([&played] { played.outcome = OutcomeNow(); });
+  kit::SetInputSource(nullptr);
+  played.complete = PlaybackComplete(playback);
+  std::snprintf(played.failure, sizeof played.failure, "%s", playback.failure.c_str());
+  LeavePrivateGameDirectory(directory);
+  WriteRecord(result, played);
+  return 0;
+}
+
+// The record kinds of a replay, in order, up to its end mark.
+std::vector<ReplayRecordKind> RecordKinds(const std::string& bytes) {
+  LoadedReplay replay;
+  std::string error;
+  std::vector<ReplayRecordKind> kinds;
+  if (!ParseReplay(bytes, replay, error)) return kinds;
+  ReplayDecoder decoder;
+  StartDecoding(decoder, replay);
+  ReplayRecord record;
+  while (DecodeNextRecord(decoder, record, error) && record.kind != ReplayRecordKind::End) {
+    kinds.push_back(record.kind);
+  }
+  return kinds;
+}
+
+// At a game over the recorder hands over the run up to it, closed at the
+// start screen's first poll: played back, it ends on that run's level and
+// score, as score.ini took it, with the ship's life at LifeRunFinished. The
+// whole recording, which goes on into the next run, still plays back to its end.
+TEST(RecordedRun, TheFinishedRunsCopyEndsOnItsScoreAndTheWholeRunPlaysOn) {
+  testsupport::TempDirectory folder;
+  const fs::path dir = folder.path();
+  ASSERT_EQ(InChildProcess([&] { return RecordLostRun(dir); }), 0);
+  const auto recorded = ReadRecord<RecordedLostRun>(dir / "recorded");
+  ASSERT_GT(recorded.pollsLeft, 0) << "the scripted run did not lose in time";
+  ASSERT_EQ(recorded.atClose.exitCode, 0);
+  EXPECT_EQ(recorded.finishedCopies, 1);
+  // The score is worth checking: a level was cleared before the rams.
+  EXPECT_GT(recorded.bestOnFileAtGameOver, 0);
+  EXPECT_EQ(recorded.atGameOver.score, recorded.bestOnFileAtGameOver);
+  EXPECT_EQ(recorded.atGameOver.lives, -3);
+  // The whole recording closed in the next run, in its first level.
+  EXPECT_EQ(recorded.atClose.lives, 3);
+  EXPECT_EQ(recorded.atClose.level, 1);
+
+  // The copy ends with the close: window polls and checks, but no read, after it.
+  const std::vector<ReplayRecordKind> kinds =
+      RecordKinds(testsupport::FileText(dir / "finished.ferrow-replay"));
+  ASSERT_FALSE(kinds.empty());
+  const auto close = std::find(kinds.begin(), kinds.end(), ReplayRecordKind::WindowClosed);
+  EXPECT_TRUE(close != kinds.end()) << "no close in the finished run's copy";
+  if (close != kinds.end()) {
+    for (auto after = close + 1; after != kinds.end(); ++after) {
+      EXPECT_EQ(*after, ReplayRecordKind::Check) << ReplayRecordName(*after) << " after the close";
+    }
+  }
+
+  ASSERT_EQ(InChildProcess([&] {
+              return PlayBackReplay(dir / "finished.ferrow-replay", dir / "finished-played");
+            }),
+            0);
+  const auto finished = ReadRecord<PlayedBack>(dir / "finished-played");
+  EXPECT_TRUE(finished.complete) << finished.failure;
+  EXPECT_EQ(finished.outcome.exitCode, 0);
+  EXPECT_EQ(finished.outcome.score, recorded.bestOnFileAtGameOver);
+  EXPECT_EQ(finished.outcome.level, recorded.atGameOver.level);
+  EXPECT_EQ(finished.outcome.lives, -3);
+
+  ASSERT_EQ(InChildProcess(
+                [&] { return PlayBackReplay(dir / "whole.ferrow-replay", dir / "whole-played"); }),
+            0);
+  const auto whole = ReadRecord<PlayedBack>(dir / "whole-played");
+  EXPECT_TRUE(whole.complete) << whole.failure;
+  EXPECT_EQ(SummaryLine(whole.outcome), SummaryLine(recorded.atClose));
+}
+
+// How many frames were presented with each arithmetic, and which was left
+// in place after the run.
+struct ArithmeticSeen {
+  int exitCode = -1;
+  int64_t portableFrames = 0;
+  int64_t cLibraryFrames = 0;
+  PlayArithmetic after = PlayArithmetic::CLibrary;
+};
+
+const char* ArithmeticName(PlayArithmetic arithmetic) {
+  return arithmetic == PlayArithmetic::Portable ? "portable" : "C library";
+}
+
+void WatchArithmetic(ArithmeticSeen& seen) {
+  kit::SetFrameWatcher([&seen](int64_t) {
+    if (CurrentPlayArithmetic() == PlayArithmetic::Portable) {
+      ++seen.portableFrames;
+    } else {
+      ++seen.cLibraryFrames;
+    }
+  });
+}
+
+void EndWatchingArithmetic(ArithmeticSeen& seen) {
+  kit::SetFrameWatcher({});
+  seen.after = CurrentPlayArithmetic();
+}
+
+// Past the opening screens and two seconds into the first level.
+int RecordShortRun(uint32_t version, const fs::path& folder) {
+  StartHeadlessInChild();
+  ReplayHeader header;
+  header.formatVersion = version;
+  header.seed = 1001;
+  PrivateGameDirectory directory;
+  std::string error;
+  if (!EnterPrivateGameDirectory(header, directory, error)) return 2;
+  ScriptedInput input;
+  input.eachFrame = [](ScriptedInput& in) {
+    TapAnyKey(in);
+    PlayWithPad(in, false);
+    in.closeRequested = (gameProgress != nullptr && gameProgress->timer >= 120) ||
+                        kit::PresentedFrameCount() >= 5000;
+  };
+  ArithmeticSeen seen;
+  WatchArithmetic(seen);
+  RunOutcome outcome;
+  const std::string bytes = RecordRun(input, header, outcome);
+  EndWatchingArithmetic(seen);
+  seen.exitCode = outcome.exitCode;
+  LeavePrivateGameDirectory(directory);
+  testsupport::WriteFile(folder / "short.ferrow-replay", bytes);
+  WriteRecord(folder / "recorded", seen);
+  return 0;
+}
+
+int ReplayShortRun(const fs::path& folder) {
+  StartHeadlessInChild();
+  ArithmeticSeen seen;
+  WatchArithmetic(seen);
+  seen.exitCode = ReplayGameFromFile((folder / "short.ferrow-replay").string(), true);
+  EndWatchingArithmetic(seen);
+  WriteRecord(folder / "played", seen);
+  return 0;
+}
+
+// Versions 1 and 2 were played with the C library's functions and are
+// recorded and played back with them; version 3 with the portable ones. The
+// portable ones are in place again once the run is over.
+TEST(RecordedRun, EachVersionPlaysWithItsArithmetic) {
+  struct VersionCase {
+    uint32_t version;
+    PlayArithmetic arithmetic;
+  };
+  const VersionCase cases[] = {
+      {1, PlayArithmetic::CLibrary},
+      {2, PlayArithmetic::CLibrary},
+      {3, PlayArithmetic::Portable},
+  };
+  for (const VersionCase& c : cases) {
+    SCOPED_TRACE("version " + std::to_string(c.version));
+    testsupport::TempDirectory folder;
+    const fs::path dir = folder.path();
+    ASSERT_EQ(InChildProcess([&] { return RecordShortRun(c.version, dir); }), 0);
+    ASSERT_EQ(InChildProcess([&] { return ReplayShortRun(dir); }), 0);
+    for (const char* run : {"recorded", "played"}) {
+      SCOPED_TRACE(run);
+      const auto seen = ReadRecord<ArithmeticSeen>(dir / run);
+      EXPECT_EQ(seen.exitCode, 0);
+      const bool portable = c.arithmetic == PlayArithmetic::Portable;
+      EXPECT_GT(portable ? seen.portableFrames : seen.cLibraryFrames, 100);
+      EXPECT_EQ(portable ? seen.cLibraryFrames : seen.portableFrames, 0);
+      EXPECT_STREQ(ArithmeticName(seen.after), "portable");
+    }
+  }
 }
 
 }  // namespace
