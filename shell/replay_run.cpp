@@ -71,14 +71,6 @@ int32_t SeedFromClock() {
   return static_cast<int32_t>(static_cast<uint32_t>(bits ^ (bits >> 32)));
 }
 
-// What a replay's version pins of the way the game plays: the arithmetic, and
-// what a close at the start screen does.
-void PlayAsRecordedIn(uint32_t formatVersion) {
-  const bool older = formatVersion < FirstVersionWithPortableArithmetic;
-  UsePlayArithmetic(older ? PlayArithmetic::CLibrary : PlayArithmetic::Portable);
-  KeepStartScreenGoingAfterClose(older);
-}
-
 std::string SnapshotPath(const std::string& folder, int64_t frame) {
   char name[32];
   std::snprintf(name, sizeof name, "frame-%06" PRId64 ".png", frame);
@@ -135,6 +127,12 @@ PlaybackResult PlayBack(const LoadedReplay& replay, bool headless, bool fast,
 void Complain(const std::string& message) { std::fprintf(stderr, "ferrow: %s\n", message.c_str()); }
 
 }  // namespace
+
+void PlayAsRecordedIn(uint32_t formatVersion) {
+  const bool older = formatVersion < FirstVersionWithPortableArithmetic;
+  UsePlayArithmetic(older ? PlayArithmetic::CLibrary : PlayArithmetic::Portable);
+  KeepStartScreenGoingAfterClose(older);
+}
 
 std::string SummaryLine(const RunOutcome& outcome) {
   char line[160];

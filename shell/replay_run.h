@@ -23,6 +23,11 @@ struct RunOutcome {
 // "frames=... level=... score=... lives=... checksum=..."
 std::string SummaryLine(const RunOutcome& outcome);
 
+// Makes the game play as runs of that replay version were played: the
+// arithmetic, and what a close at the start screen does. Whatever plays a
+// replay back calls it first, and with ReplayFormatVersion after.
+void PlayAsRecordedIn(uint32_t formatVersion);
+
 // key.ini, config.ini and score.ini of the working directory, as they are now.
 void CaptureSettings(ReplayHeader& header);
 

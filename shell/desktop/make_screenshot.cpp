@@ -68,10 +68,12 @@ int main(int argc, char** argv) {
   PlaybackInput playback(replay, false);
   PlaybackUntilFrame source(playback, frame);
   kit::SetInputSource(&source);
+  PlayAsRecordedIn(replay.header.formatVersion);
   SRand(replay.header.seed);
   bool saved = false;
   const int exitCode =
       RunGame([&] { saved = source.reached && kit::SaveBackBufferPng(picture.c_str()); });
+  PlayAsRecordedIn(ReplayFormatVersion);
   kit::SetInputSource(nullptr);
   LeavePrivateGameDirectory(directory);
 
