@@ -1,6 +1,8 @@
 // The cost of play: the update half of a frame without drawing, whole frames
 // on the software renderer, the start screen, and the shot-against-enemy
-// collision pass as both lists grow.
+// collision pass as both lists grow. The whole frames and the start screen are
+// measured beside the older paths too: SDL's renderer, and the C library's
+// arithmetic of play.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,6 +13,7 @@
 #include "kit/kit_control.h"
 #include "player/shots.h"
 #include "rules/collisions.h"
+#include "world/play_math.h"
 
 namespace {
 
@@ -36,39 +39,61 @@ BENCHMARK_CAPTURE(BM_PlayStep, heaviest_level_559, SceneKind::Heaviest)
     ->Unit(benchmark::kMicrosecond);
 
 // Whole frames through the kit's own blitter, or through SDL's renderer as
-// the kit drew before, in the same run.
+// the kit drew before, in the same run; and with play's sines, cosines, arc
+// tangents and powers from the C library, as play computed them before the
+// portable functions.
 enum class Blitter { Own, Sdl };
 
-void BM_WholeFrame(benchmark::State& state, SceneKind kind, Blitter blitter) {
+void BM_WholeFrame(benchmark::State& state, SceneKind kind, Blitter blitter,
+                   PlayArithmetic arithmetic) {
   bench::PlayInstances& play = bench::StartPlay();
   kit::UseSdlBlitter(blitter == Blitter::Sdl);
+  UsePlayArithmetic(arithmetic);
   for (auto _ : state) {
     state.PauseTiming();
     bench::BuildScene(play, kind);
     state.ResumeTiming();
     bench::RunWholeFrame(play);
   }
+  UsePlayArithmetic(PlayArithmetic::Portable);
   kit::UseSdlBlitter(false);
   CountLists(state);
   benchmark::DoNotOptimize(kit::ReadBackBufferPixel(320, 240));
 }
-BENCHMARK_CAPTURE(BM_WholeFrame, calm_level_1, SceneKind::Calm, Blitter::Own)
+BENCHMARK_CAPTURE(BM_WholeFrame, calm_level_1, SceneKind::Calm, Blitter::Own,
+                  PlayArithmetic::Portable)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WholeFrame, heaviest_level_559, SceneKind::Heaviest, Blitter::Own)
+BENCHMARK_CAPTURE(BM_WholeFrame, heaviest_level_559, SceneKind::Heaviest, Blitter::Own,
+                  PlayArithmetic::Portable)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WholeFrame, calm_level_1_sdl_blitter, SceneKind::Calm, Blitter::Sdl)
+BENCHMARK_CAPTURE(BM_WholeFrame, calm_level_1_c_library, SceneKind::Calm, Blitter::Own,
+                  PlayArithmetic::CLibrary)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_WholeFrame, heaviest_level_559_sdl_blitter, SceneKind::Heaviest, Blitter::Sdl)
+BENCHMARK_CAPTURE(BM_WholeFrame, heaviest_level_559_c_library, SceneKind::Heaviest, Blitter::Own,
+                  PlayArithmetic::CLibrary)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WholeFrame, calm_level_1_sdl_blitter, SceneKind::Calm, Blitter::Sdl,
+                  PlayArithmetic::Portable)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WholeFrame, heaviest_level_559_sdl_blitter, SceneKind::Heaviest, Blitter::Sdl,
+                  PlayArithmetic::Portable)
     ->Unit(benchmark::kMillisecond);
 
-void BM_StartScreenFrame(benchmark::State& state, Blitter blitter) {
+void BM_StartScreenFrame(benchmark::State& state, Blitter blitter, PlayArithmetic arithmetic) {
   bench::PlayInstances& play = bench::StartPlay();
   kit::UseSdlBlitter(blitter == Blitter::Sdl);
+  UsePlayArithmetic(arithmetic);
   for (auto _ : state) bench::RunStartScreenFrame(play);
+  UsePlayArithmetic(PlayArithmetic::Portable);
   kit::UseSdlBlitter(false);
 }
-BENCHMARK_CAPTURE(BM_StartScreenFrame, own_blitter, Blitter::Own)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_StartScreenFrame, sdl_blitter, Blitter::Sdl)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartScreenFrame, own_blitter, Blitter::Own, PlayArithmetic::Portable)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartScreenFrame, own_blitter_c_library, Blitter::Own,
+                  PlayArithmetic::CLibrary)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartScreenFrame, sdl_blitter, Blitter::Sdl, PlayArithmetic::Portable)
+    ->Unit(benchmark::kMillisecond);
 
 // Ships spread over the screen and a stream of shots; a few shots land.
 void FillCollisionScene(int ships, int shots) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Measures the game on this machine and prints one table (case, figure,
-# the figure of the kit's older path where a path changed, target, met?): the benchmarks, start-up, loading and peak memory of whole
+# the figure of the older path where a path changed, target, met?): the benchmarks, start-up, loading and peak memory of whole
 # processes, and the CPU the game takes in a real window under Xvfb beside
 # the peer games that are installed (rrootage, chromium-bsu, gunroar).
 #
@@ -78,6 +78,18 @@ row_old "whole frame, heaviest_level_559" "$ms ms" "$old ms" "< old / 3 = $third
 ms=$(bench_ms "BM_StartScreenFrame/own_blitter")
 old=$(bench_ms "BM_StartScreenFrame/sdl_blitter")
 row_old "whole frame, start screen" "$ms ms" "$old ms" "< 8 ms" "$(below "$ms" 8)"
+# The old arithmetic: play's sines, cosines, arc tangents and powers from the
+# C library. The portable functions may cost the heaviest frame 10% at most.
+ms=$(bench_ms "BM_WholeFrame/calm_level_1")
+old=$(bench_ms "BM_WholeFrame/calm_level_1_c_library")
+row_old "whole frame, calm_level_1, portable arithmetic" "$ms ms" "$old ms" "-" "-"
+ms=$(bench_ms "BM_WholeFrame/heaviest_level_559")
+old=$(bench_ms "BM_WholeFrame/heaviest_level_559_c_library")
+tenth=$(awk -v o="$old" 'BEGIN { printf "%.4f", o * 1.1 }')
+row_old "whole frame, heaviest_level_559, portable arithmetic" "$ms ms" "$old ms" "< old x 1.1 = $tenth ms" "$(below "$ms" "$tenth")"
+ms=$(bench_ms "BM_StartScreenFrame/own_blitter")
+old=$(bench_ms "BM_StartScreenFrame/own_blitter_c_library")
+row_old "whole frame, start screen, portable arithmetic" "$ms ms" "$old ms" "-" "-"
 for pair in "4/8" "64/128" "256/512"; do
   ms=$(bench_ms "BM_CheckShotHits/ships:${pair%/*}/shots:${pair#*/}")
   row "CheckShotHits ${pair%/*} ships x ${pair#*/} shots" "$ms ms" "(growth)" "-"
