@@ -16,11 +16,16 @@
 #include "kit/kit_control.h"
 #include "player/ship.h"
 #include "shell/replay_run.h"
+#include "testsupport/pad_player.h"
 #include "testsupport/scripted_input.h"
 
 namespace {
 
+using testsupport::FightWithPad;
+using testsupport::Look;
+using testsupport::RamWithPad;
 using testsupport::ScriptedInput;
+using testsupport::Sight;
 
 constexpr int64_t PollLimit = 400000;
 
@@ -49,68 +54,7 @@ struct Scenario {
 
 SettingsFileCopy File(const char* text) { return SettingsFileCopy{true, text}; }
 
-double Distance(const Enemy& enemy, double x, double y) {
-  return std::hypot(enemy.x - x, enemy.y - y);
-}
-
-struct Sight {
-  const Enemy* target = nullptr;  // the nearest ship
-  const Enemy* threat = nullptr;  // whatever comes closest, bullets included
-  double threatGap = 1e9;
-};
-
-Sight Look(double x, double y) {
-  Sight sight;
-  for (const auto& enemy : enemyList) {
-    if (!enemy->alive) continue;
-    if (enemy->kind != Bullet &&
-        (sight.target == nullptr || Distance(*enemy, x, y) < Distance(*sight.target, x, y))) {
-      sight.target = enemy.get();
-    }
-    const double gap = Distance(*enemy, x, y) - EnemyHitRadius(*enemy);
-    if (gap < sight.threatGap) {
-      sight.threatGap = gap;
-      sight.threat = enemy.get();
-    }
-  }
-  return sight;
-}
-
-void Deflect(int& axisX, int& axisY, double dx, double dy) {
-  const double length = std::hypot(dx, dy);
-  if (length == 0.0) return;
-  axisX = static_cast<int>(dx / length * 1000.0);
-  axisY = static_cast<int>(dy / length * 1000.0);
-}
-
 bool ShipInPlay() { return playerShip != nullptr && playerShip->life >= 0; }
-
-// Pad play: the right stick aims at the nearest ship, the left stick steers
-// away from what comes close and back to the lower middle otherwise.
-void FightWithPad(ScriptedInput& in) {
-  in.pad.X = in.pad.Y = in.pad.Z = in.pad.Rz = 0;
-  if (!ShipInPlay()) return;
-  const double x = playerShip->x;
-  const double y = playerShip->y;
-  const Sight sight = Look(x, y);
-  if (sight.target != nullptr)
-    Deflect(in.pad.Rz, in.pad.Z, sight.target->x - x, sight.target->y - y);
-  if (sight.threat != nullptr && sight.threatGap < 70.0) {
-    Deflect(in.pad.X, in.pad.Y, x - sight.threat->x, y - sight.threat->y);
-  } else if (std::hypot(320.0 - x, 300.0 - y) >= 20.0) {
-    Deflect(in.pad.X, in.pad.Y, 320.0 - x, 300.0 - y);
-  }
-}
-
-// Flies into the nearest enemy without firing.
-void RamWithPad(ScriptedInput& in) {
-  in.pad.X = in.pad.Y = in.pad.Z = in.pad.Rz = 0;
-  if (!ShipInPlay()) return;
-  const Sight sight = Look(playerShip->x, playerShip->y);
-  if (sight.target != nullptr) {
-    Deflect(in.pad.X, in.pad.Y, sight.target->x - playerShip->x, sight.target->y - playerShip->y);
-  }
-}
 
 // Keyboard play: the arrow keys aim in eight directions, W A S D steer.
 void FightWithKeys(ScriptedInput& in) {

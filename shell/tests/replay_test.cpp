@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -32,6 +32,7 @@
 #include "shell/replay_sources.h"
 #include "shell/run_options.h"
 #include "testsupport/files.h"
+#include "testsupport/pad_player.h"
 #include "testsupport/scripted_input.h"
 #include "testsupport/temp_directory.h"
 #include "world/play_math.h"
@@ -42,6 +43,20 @@ namespace fs = std::filesystem;
 using testsupport::ScriptedInput;
 
 // ---- Command line --------------------------------------------------------
+
+// ParseRunOptions over the program's name and these arguments.
+std::optional<RunOptions> ParseArguments(const std::vector<const char*>& arguments) {
+  std::vector<const char*> argv = {"ferrow"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return ParseRunOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+// The command line as a failure shows it.
+std::string CommandLine(const std::vector<const char*>& arguments) {
+  std::string shown = "ferrow";
+  for (const char* argument : arguments) shown += std::string(" '") + argument + "'";
+  return shown;
+}
 
 struct OptionsCase {
   std::vector<const char*> arguments;  // after the program name
@@ -75,12 +90,8 @@ TEST(RunOptions, ParsesTheCommandsAndRejectsEverythingElse) {
       {{"game.rp"}, false, RunMode::Play, "", false},
   };
   for (const OptionsCase& c : cases) {
-    std::vector<const char*> argv = {"ferrow"};
-    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    std::string shown;
-    for (const char* argument : c.arguments) shown += std::string(" '") + argument + "'";
-    SCOPED_TRACE("ferrow" + shown);
-    const auto options = ParseRunOptions(static_cast<int>(argv.size()), argv.data());
+    SCOPED_TRACE(CommandLine(c.arguments));
+    const auto options = ParseArguments(c.arguments);
     ASSERT_EQ(options.has_value(), c.valid);
     if (!options) continue;
     EXPECT_EQ(options->mode, c.mode);
@@ -103,10 +114,9 @@ TEST(RunOptions, PixelPerfectGoesWithEveryCommandOnce) {
       {{"--pixel-perfect", "--fast"}, false, RunMode::Play},
   };
   for (const PixelCase& c : cases) {
-    std::vector<const char*> argv = {"ferrow"};
-    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    const auto options = ParseRunOptions(static_cast<int>(argv.size()), argv.data());
-    ASSERT_EQ(options.has_value(), c.valid) << c.arguments.size() << " arguments";
+    SCOPED_TRACE(CommandLine(c.arguments));
+    const auto options = ParseArguments(c.arguments);
+    ASSERT_EQ(options.has_value(), c.valid);
     if (!options) continue;
     EXPECT_EQ(options->mode, c.mode);
     EXPECT_TRUE(options->pixelPerfect);
@@ -141,12 +151,8 @@ TEST(RunOptions, SnapshotsTakeAFrameListAndAFolderAndGoWithReplayOnly) {
       {{"--replay", "f", "--snapshots", "1", "a", "--snapshots", "2", "b"}, false, {}, ""},
   };
   for (const SnapshotCase& c : cases) {
-    std::vector<const char*> argv = {"ferrow"};
-    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    std::string shown;
-    for (const char* argument : c.arguments) shown += std::string(" '") + argument + "'";
-    SCOPED_TRACE("ferrow" + shown);
-    const auto options = ParseRunOptions(static_cast<int>(argv.size()), argv.data());
+    SCOPED_TRACE(CommandLine(c.arguments));
+    const auto options = ParseArguments(c.arguments);
     EXPECT_EQ(options.has_value(), c.valid);
     if (!options || !c.valid) continue;
     EXPECT_EQ(options->mode, RunMode::Replay);
@@ -554,49 +560,12 @@ void StartHeadlessInChild() {
   kit::SetFramePacing(false);
 }
 
-double Distance(const Enemy& enemy, double x, double y) {
-  return std::hypot(enemy.x - x, enemy.y - y);
-}
-
-void Deflect(int& axisX, int& axisY, double dx, double dy) {
-  const double length = std::hypot(dx, dy);
-  if (length == 0.0) return;
-  axisX = static_cast<int>(dx / length * 1000.0);
-  axisY = static_cast<int>(dy / length * 1000.0);
-}
-
-// The scripted player of the maker's "lost" run: the pad aims at the nearest
-// ship and steers away from what comes close; ramming, it flies into the
-// nearest enemy without firing.
+// The maker's "lost" player: it fights, or rams until the run is lost.
 void PlayWithPad(ScriptedInput& in, bool ramming) {
-  in.pad.X = in.pad.Y = in.pad.Z = in.pad.Rz = 0;
-  if (playerShip == nullptr || playerShip->life < 0) return;
-  const double x = playerShip->x;
-  const double y = playerShip->y;
-  const Enemy* target = nullptr;
-  const Enemy* threat = nullptr;
-  double threatGap = 1e9;
-  for (const auto& enemy : enemyList) {
-    if (!enemy->alive) continue;
-    if (enemy->kind != Bullet &&
-        (target == nullptr || Distance(*enemy, x, y) < Distance(*target, x, y))) {
-      target = enemy.get();
-    }
-    const double gap = Distance(*enemy, x, y) - EnemyHitRadius(*enemy);
-    if (gap < threatGap) {
-      threatGap = gap;
-      threat = enemy.get();
-    }
-  }
   if (ramming) {
-    if (target != nullptr) Deflect(in.pad.X, in.pad.Y, target->x - x, target->y - y);
-    return;
-  }
-  if (target != nullptr) Deflect(in.pad.Rz, in.pad.Z, target->x - x, target->y - y);
-  if (threat != nullptr && threatGap < 70.0) {
-    Deflect(in.pad.X, in.pad.Y, x - threat->x, y - threat->y);
-  } else if (std::hypot(320.0 - x, 300.0 - y) >= 20.0) {
-    Deflect(in.pad.X, in.pad.Y, 320.0 - x, 300.0 - y);
+    testsupport::RamWithPad(in);
+  } else {
+    testsupport::FightWithPad(in);
   }
 }
 

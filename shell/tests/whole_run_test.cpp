@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +23,7 @@
 #include "shell/game.h"
 #include "testsupport/files.h"
 #include "testsupport/headless_kit.h"
+#include "testsupport/pad_player.h"
 #include "testsupport/scripted_input.h"
 #include "testsupport/temp_directory.h"
 
@@ -41,57 +41,6 @@ using testsupport::FileText;
 std::string SortedScoreFileOf(std::vector<int32_t> entries) {
   std::sort(entries.begin(), entries.end(), std::greater<int32_t>());
   return testsupport::ScoreFileOf(entries);
-}
-
-double Distance(const Enemy& enemy, double x, double y) {
-  return std::hypot(enemy.x - x, enemy.y - y);
-}
-
-// Sets a pad axis pair to a full deflection toward (dx, dy).
-void Deflect(int& axisX, int& axisY, double dx, double dy) {
-  const double length = std::hypot(dx, dy);
-  if (length == 0.0) return;
-  axisX = static_cast<int>(dx / length * 1000.0);
-  axisY = static_cast<int>(dy / length * 1000.0);
-}
-
-// A player that watches the screen before every frame: it aims the right
-// stick (Rz, Z) at the nearest ship and steers the left stick (X, Y) away from
-// whatever comes close, until it has cleared enough levels; then it lets go of
-// the aim and flies into the enemies.
-void Play(ScriptedInput& in, bool fighting) {
-  in.pad.X = in.pad.Y = in.pad.Z = in.pad.Rz = 0;
-  if (playerShip == nullptr || playerShip->life < 0) return;
-  const double x = playerShip->x;
-  const double y = playerShip->y;
-
-  const Enemy* target = nullptr;
-  const Enemy* threat = nullptr;
-  double threatGap = 1e9;
-  for (const auto& enemy : enemyList) {
-    if (!enemy->alive) continue;
-    if (enemy->kind != Bullet &&
-        (target == nullptr || Distance(*enemy, x, y) < Distance(*target, x, y))) {
-      target = enemy.get();
-    }
-    const double gap = Distance(*enemy, x, y) - EnemyHitRadius(*enemy);
-    if (gap < threatGap) {
-      threatGap = gap;
-      threat = enemy.get();
-    }
-  }
-
-  if (!fighting) {
-    if (target != nullptr) Deflect(in.pad.X, in.pad.Y, target->x - x, target->y - y);
-    return;
-  }
-  if (target != nullptr) Deflect(in.pad.Rz, in.pad.Z, target->x - x, target->y - y);
-  if (threat != nullptr && threatGap < 70.0) {
-    Deflect(in.pad.X, in.pad.Y, x - threat->x, y - threat->y);
-  } else {
-    Deflect(in.pad.X, in.pad.Y, 320.0 - x, 300.0 - y);
-    if (std::hypot(320.0 - x, 300.0 - y) < 20.0) in.pad.X = in.pad.Y = 0;
-  }
 }
 
 // Nothing beside the asset links and the three files the game keeps: no new
@@ -135,7 +84,11 @@ int PlayWholeRun() {
       in.closeRequested = true;
       return;
     }
-    Play(in, highestLevel <= LevelsToClear);
+    if (highestLevel <= LevelsToClear) {
+      testsupport::FightWithPad(in);
+    } else {
+      testsupport::RamWithPad(in);
+    }
   };
   testsupport::ScopedInputSource use(input);
   SRand(20261216);
