@@ -110,13 +110,13 @@ TEST_F(GameTest, ClosingDuringTheLogoExitsWithZero) {
         };
         testsupport::ScopedInputSource use(input);
         const int code = RunGame();
-        // Logo 5 frames, title 1, start screen 1 waiting and 1 blinking.
+        // Logo 5 frames, title 1, start screen 1 waiting; the close ends it there.
         std::fprintf(stderr, "frames %lld, files %d%d\n",
                      static_cast<long long>(kit::PresentedFrameCount()),
                      std::filesystem::exists("key.ini"), std::filesystem::exists("config.ini"));
         std::exit(code);
       },
-      ::testing::ExitedWithCode(0), "frames 8, files 11");
+      ::testing::ExitedWithCode(0), "frames 7, files 11");
 }
 
 // A key that goes down and up at every message check skips the logo and the

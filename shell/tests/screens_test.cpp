@@ -346,26 +346,34 @@ TEST_F(StartScreenTest, BlinkDoesNotWaitForTheRelease) {
   EXPECT_EQ(FramesPresented(), 1 + 100);
 }
 
-TEST_F(StartScreenTest, EndsWithinAFrameOfEachStepWhenTheWindowCloses) {
+// A close ends the start screen at once; a run recorded before replay
+// version 3 went on to the next wait, as its playback asks again.
+TEST_F(StartScreenTest, EndsAtTheFrameOfEachStepWhenTheWindowCloses) {
   const struct {
     const char* step;
     bool keyHeld;
     int closeCall;
+    bool goesOnAfterClose;
     int64_t frames;
   } cases[] = {
+      {"release wait", true, 2, false, 2},
+      {"press wait", false, 4, false, 4},
+      {"blink", false, 0, false, 30},
       // Held key: the release wait ends, the press wait is not entered, one blink frame.
-      {"release wait", true, 2, 3},
+      {"release wait, an older run", true, 2, true, 3},
       // The press wait ends, then one blink frame.
-      {"press wait", false, 4, 5},
-      {"blink", false, 0, 0},
+      {"press wait, an older run", false, 4, true, 5},
+      {"blink, an older run", false, 0, true, 30},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
     testsupport::RestartHeadlessKit();
     kit::SetInputSource(&input);
     pressAnyKeyImage = LoadGraph("img\\press_any_key.png", FALSE);
     input.closeRequested = false;
     input.processMessageCalls = 0;
     firstFrame = kit::PresentedFrameCount();
+    KeepStartScreenGoingAfterClose(c.goesOnAfterClose);
     if (c.closeCall == 0) {
       // Pressed at the first check, closed during the blink.
       input.anyKey = 0;
@@ -373,14 +381,15 @@ TEST_F(StartScreenTest, EndsWithinAFrameOfEachStepWhenTheWindowCloses) {
         if (call == 1) in.anyKey = 1;
         if (call == 30) in.closeRequested = true;
       };
-      ShowStartScreen(stars);
-      EXPECT_EQ(FramesPresented(), 30) << c.step;
-      continue;
+    } else {
+      input.anyKey = c.keyHeld ? 1 : 0;
+      script = CloseAt(c.closeCall);
     }
-    input.anyKey = c.keyHeld ? 1 : 0;
-    script = CloseAt(c.closeCall);
-    ShowStartScreen(stars);
-    EXPECT_EQ(FramesPresented(), c.frames) << c.step;
+    const bool started = ShowStartScreen(stars);
+    KeepStartScreenGoingAfterClose(false);
+    EXPECT_EQ(FramesPresented(), c.frames);
+    // An older run always went on to set up a fresh run.
+    EXPECT_EQ(started, c.goesOnAfterClose);
   }
 }
 
