@@ -180,7 +180,10 @@ inline constexpr int KEY_INPUT_DOWN = 0xD0;
 //   where the new file could not belong to the old one's owner, and for a file
 //   with other hard links (which must all see the new text), the file is
 //   rewritten in place and synced; if that write fails, the old text is put
-//   back.
+//   back;
+// - the new files of earlier saves of the same file that never got renamed
+//   because their game crashed (named after the file and a process that has
+//   ended, regular files, beside the file) are removed.
 // Returns 0 once the text is on disk, -1 when nothing was saved.
 int SaveTextFile(const char* path, const std::string& text);
 
