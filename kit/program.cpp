@@ -37,7 +37,12 @@ void SetStartOptions(const StartOptions& options) { program.options = options; }
 
 int DxLib_Init() {
   if (program.started) return 0;
-  if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return -1;
+  // Every hint goes before SDL starts a thread of its own (the mixer's is the
+  // first): SDL's threads read the hint list, which SDL does not lock. SDL's
+  // timers are not asked for, as their subsystem starts a thread at once and
+  // the kit keeps its own clock.
+  kit::detail::SetInputHints();
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) return -1;
   if (!kit::detail::StartWindow(program.options.headless)) {
     SDL_Quit();
     return -1;
