@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
+#include <memory>
 #include <string>
 
 // The size of the picture the game draws; the window shows it scaled.
@@ -186,6 +188,13 @@ inline constexpr int KEY_INPUT_DOWN = 0xD0;
 //   ended, regular files, beside the file) are removed.
 // Returns 0 once the text is on disk, -1 when nothing was saved.
 int SaveTextFile(const char* path, const std::string& text);
+
+// The regular file at path (a symbolic link to one is followed), open for
+// reading. Null when there is none or it cannot be read, and for anything
+// that is not a regular file (a named pipe, a device, a folder): it is never
+// opened to be read, so nothing waits on it. size, when given, gets the
+// file's size in bytes.
+std::unique_ptr<std::istream> OpenRegularFile(const char* path, uint64_t* size = nullptr);
 
 // ---- Chance -------------------------------------------------------------
 
