@@ -2,6 +2,8 @@
 // turn, and ProcessMessage runs the message pump between frames.
 #include <SDL2/SDL.h>
 
+#include <cstdio>
+
 #include "kit/core/core_internal.h"
 #include "kit/draw2d/draw2d_internal.h"
 #include "kit/draw3d/draw3d_internal.h"
@@ -21,6 +23,11 @@ struct ProgramState {
 };
 
 ProgramState program;
+
+// One line on stderr: the program ends with -1 and should not end silently.
+void ReportStartFailure(const char* what) {
+  std::fprintf(stderr, "cannot start the game kit: %s: %s\n", what, SDL_GetError());
+}
 
 bool ReadCloseRequested() {
   if (kit::detail::ActiveInputSource().ReadCloseRequested()) program.closing = true;
@@ -42,12 +49,17 @@ int DxLib_Init() {
   // timers are not asked for, as their subsystem starts a thread at once and
   // the kit keeps its own clock.
   kit::detail::SetInputHints();
-  if (SDL_Init(SDL_INIT_EVENTS) != 0) return -1;
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+    ReportStartFailure("SDL's events");
+    return -1;
+  }
+  // The window reports its own failures: they are the player's to mend.
   if (!kit::detail::StartWindow(program.options.headless)) {
     SDL_Quit();
     return -1;
   }
   if (!kit::detail::StartDrawing2d()) {
+    ReportStartFailure("the back buffer");
     kit::detail::StopWindow();
     SDL_Quit();
     return -1;

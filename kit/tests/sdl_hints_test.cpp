@@ -54,7 +54,11 @@ TEST(SdlHints, AllAreSetBeforeSdlStartsAThread) {
     SCOPED_TRACE(start.what);
     EXPECT_EXIT(
         {
-          if (start.audioDriver == nullptr) ::unsetenv("SDL_AUDIODRIVER");
+          if (start.audioDriver == nullptr) {
+            ::unsetenv("SDL_AUDIODRIVER");
+          } else {
+            ::setenv("SDL_AUDIODRIVER", start.audioDriver, 1);
+          }
           threadsAtStart = ThreadsOfThisProcess();
           for (const char* hint : WatchedHints) {
             SDL_AddHintCallback(hint, NoteHint, const_cast<char*>(hint));
@@ -67,7 +71,7 @@ TEST(SdlHints, AllAreSetBeforeSdlStartsAThread) {
                        started, threadsStarted > 0, hintsSetBesideAThread);
           std::exit(0);
         },
-        ::testing::ExitedWithCode(0), "^started 0, threads started 1, hints set beside them 0\n$");
+        ::testing::ExitedWithCode(0), "started 0, threads started 1, hints set beside them 0\n$");
   }
 }
 
