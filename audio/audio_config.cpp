@@ -1,7 +1,7 @@
 #include "audio/audio_config.h"
 
-#include <fstream>
 #include <istream>
+#include <memory>
 #include <sstream>
 
 #include "kit/kit.h"
@@ -27,11 +27,12 @@ int ValidVolume(int volume) { return volume < 0 || volume > 100 ? DefaultVolume 
 
 AudioVolumes ReadAudioConfig() {
   AudioVolumes volumes{UnreadVolume, UnreadVolume};
-  std::ifstream in("config.ini");
-  if (!in.is_open()) {
+  const std::unique_ptr<std::istream> file = OpenRegularFile("config.ini");
+  if (!file) {
     WriteDefaultAudioConfig();
     return AudioVolumes{DefaultVolume, DefaultVolume};
   }
+  std::istream& in = *file;
   ReadVolume(in, volumes.bgmVolume);
   ReadVolume(in, volumes.seVolume);
   volumes.bgmVolume = ValidVolume(volumes.bgmVolume);

@@ -1,6 +1,7 @@
 #include "controls/key_config.h"
 
-#include <fstream>
+#include <istream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -61,12 +62,13 @@ void ReadWord(std::istream& in, std::string& word) {
 }  // namespace
 
 void LoadKeyConfig(ControlState& controls) {
-  std::ifstream in("key.ini");
-  if (!in.is_open()) {
+  const std::unique_ptr<std::istream> file = OpenRegularFile("key.ini");
+  if (!file) {
     SetDefaultBindings(controls);
     WriteDefaultKeyConfig();
     return;
   }
+  std::istream& in = *file;
 
   int32_t buttons[5] = {};
   bool allButtonsValid = true;

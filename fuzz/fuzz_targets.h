@@ -13,5 +13,6 @@ bool AudioConfigHolds(const uint8_t* data, size_t size);
 bool ScoreTableHolds(const uint8_t* data, size_t size);
 bool MqoModelHolds(const uint8_t* data, size_t size);
 bool XModelHolds(const uint8_t* data, size_t size);
+bool ReplayFileHolds(const uint8_t* data, size_t size);
 
 }  // namespace fuzz

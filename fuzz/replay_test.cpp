@@ -24,7 +24,7 @@ struct Target {
 const Target Targets[] = {
     {"key_config", fuzz::KeyConfigHolds},   {"audio_config", fuzz::AudioConfigHolds},
     {"score_table", fuzz::ScoreTableHolds}, {"mqo", fuzz::MqoModelHolds},
-    {"x_model", fuzz::XModelHolds},
+    {"x_model", fuzz::XModelHolds},         {"replay_file", fuzz::ReplayFileHolds},
 };
 
 std::vector<fs::path> Inputs(const char* target) {

@@ -22,7 +22,7 @@ seconds="${1:?usage: fuzz/run.sh [--no-build] SECONDS [TARGET...]}"
 shift
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
-  targets=(key_config audio_config score_table mqo x_model)
+  targets=(key_config audio_config score_table mqo x_model replay_file)
 fi
 
 if [[ $build -eq 1 ]]; then
@@ -46,7 +46,7 @@ for target in "${targets[@]}"; do
   artifacts="$root/build-fuzz/artifacts/$target"
   mkdir -p "$corpus" "$artifacts"
   max_len=4096
-  case "$target" in mqo | x_model) max_len=16384 ;; esac
+  case "$target" in mqo | x_model | replay_file) max_len=16384 ;; esac
   asan_options=detect_leaks=1
   # assimp crashes on many broken X files inside the loader's child process,
   # where the game survives it; symbolising each of those reports would cost

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
+#include <memory>
 #include <string>
 
 // The size of the picture the game draws; the window shows it scaled.
@@ -180,9 +182,19 @@ inline constexpr int KEY_INPUT_DOWN = 0xD0;
 //   where the new file could not belong to the old one's owner, and for a file
 //   with other hard links (which must all see the new text), the file is
 //   rewritten in place and synced; if that write fails, the old text is put
-//   back.
+//   back;
+// - the new files of earlier saves of the same file that never got renamed
+//   because their game crashed (named after the file and a process that has
+//   ended, regular files, beside the file) are removed.
 // Returns 0 once the text is on disk, -1 when nothing was saved.
 int SaveTextFile(const char* path, const std::string& text);
+
+// The regular file at path (a symbolic link to one is followed), open for
+// reading. Null when there is none or it cannot be read, and for anything
+// that is not a regular file (a named pipe, a device, a folder): it is never
+// opened to be read, so nothing waits on it. size, when given, gets the
+// file's size in bytes.
+std::unique_ptr<std::istream> OpenRegularFile(const char* path, uint64_t* size = nullptr);
 
 // ---- Chance -------------------------------------------------------------
 

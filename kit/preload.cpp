@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <list>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -105,7 +106,16 @@ void Work() {
 }
 
 void WorkThenFreeErrors() {
-  Work();
+  try {
+    Work();
+  } catch (const std::bad_alloc&) {
+    // Out of memory on this thread would end the program without a word.
+    // The thread stops instead, and every load not done yet reads its file
+    // itself on the game's thread, where running out is reported.
+    std::lock_guard lock(preloader.mutex);
+    preloader.running = false;
+    preloader.finishedOne.notify_all();
+  }
   // A file that failed to decode left its message in memory SDL keeps for
   // this thread, which SDL frees by itself only for the threads it made.
   SDL_TLSCleanup();

@@ -2,6 +2,8 @@
 // turn, and ProcessMessage runs the message pump between frames.
 #include <SDL2/SDL.h>
 
+#include <cstdio>
+
 #include "kit/core/core_internal.h"
 #include "kit/draw2d/draw2d_internal.h"
 #include "kit/draw3d/draw3d_internal.h"
@@ -22,6 +24,11 @@ struct ProgramState {
 
 ProgramState program;
 
+// One line on stderr: the program ends with -1 and should not end silently.
+void ReportStartFailure(const char* what) {
+  std::fprintf(stderr, "cannot start the game kit: %s: %s\n", what, SDL_GetError());
+}
+
 bool ReadCloseRequested() {
   if (kit::detail::ActiveInputSource().ReadCloseRequested()) program.closing = true;
   return program.closing;
@@ -37,12 +44,22 @@ void SetStartOptions(const StartOptions& options) { program.options = options; }
 
 int DxLib_Init() {
   if (program.started) return 0;
-  if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return -1;
+  // Every hint goes before SDL starts a thread of its own (the mixer's is the
+  // first): SDL's threads read the hint list, which SDL does not lock. SDL's
+  // timers are not asked for, as their subsystem starts a thread at once and
+  // the kit keeps its own clock.
+  kit::detail::SetInputHints();
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
+    ReportStartFailure("SDL's events");
+    return -1;
+  }
+  // The window reports its own failures: they are the player's to mend.
   if (!kit::detail::StartWindow(program.options.headless)) {
     SDL_Quit();
     return -1;
   }
   if (!kit::detail::StartDrawing2d()) {
+    ReportStartFailure("the back buffer");
     kit::detail::StopWindow();
     SDL_Quit();
     return -1;

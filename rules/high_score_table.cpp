@@ -1,8 +1,9 @@
 #include "rules/high_score_table.h"
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <istream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -40,8 +41,8 @@ std::string FormatTable(const std::list<int32_t>& entries) {
 }  // namespace
 
 void HighScoreTable::Load() {
-  std::ifstream in(ScoreFile);
-  if (!in.is_open()) {
+  const std::unique_ptr<std::istream> file = OpenRegularFile(ScoreFile);
+  if (!file) {
     FillDefaults();
     // Only a missing file is created; one that exists but cannot be opened may
     // still hold scores, so it is left alone for the whole run.
@@ -53,6 +54,7 @@ void HighScoreTable::Load() {
     }
     return;
   }
+  std::istream& in = *file;
   // Positional reading: the labels are skipped up to each "=". A failed read
   // keeps the previous value, and a failed stream stays failed, so the rest of
   // the entries repeat the last good value.

@@ -26,7 +26,7 @@ const char* const HelpText =
     "Exit status: 0 when the game or the replay ended normally; 1 when a replay\n"
     "file cannot be read or written, or is damaged; 2 when the options are not\n"
     "understood; 255 when the window or the game kit cannot start (\"no display: ...\"\n"
-    "without a display; FERROW_HEADLESS=1 runs without a window).\n"
+    "without a display; FERROW_HEADLESS=1 runs without a window) or memory runs out.\n"
     "The manual page ferrow(6) tells more.\n";
 
 const char* const VersionText = "ferrow " FERROW_VERSION

@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 
 #include "kit/kit_control.h"
 #include "shell/game.h"
@@ -6,7 +8,7 @@
 #include "shell/replay_run.h"
 #include "shell/run_options.h"
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[]) try {
   const auto options = ParseRunOptions(argc, argv);
   if (!options) {
     std::fprintf(stderr, "%s\nTry 'ferrow --help' for more.\n", RunUsage);
@@ -31,4 +33,9 @@ int main(int argc, char* argv[]) {
   // The page offers each finished run to the player to save.
   if (kit::RunsInBrowser()) return PlayKeepingFinishedRuns(kit::OfferRunToPage);
   return RunGame();
+} catch (const std::bad_alloc&) {
+  // Unwound to here, so the line can be printed. The program ends at once:
+  // the kit's threads and the exit handlers may need memory there is none of.
+  std::fputs("ferrow: out of memory\n", stderr);
+  std::_Exit(-1 & 0xFF);
 }

@@ -1,7 +1,8 @@
 #include "shell/replay_file.h"
 
-#include <fstream>
+#include <istream>
 #include <limits>
+#include <memory>
 #include <sstream>
 
 #include "kit/kit_control.h"
@@ -9,7 +10,6 @@
 namespace {
 
 constexpr char Magic[8] = {'F', 'E', 'R', 'R', 'O', 'W', 'R', 'P'};
-constexpr uint64_t MaxSettingsFileBytes = 1 << 20;
 constexpr uint64_t MaxCheckInterval = 1 << 20;
 constexpr std::streamsize MaxReplayBytes = std::streamsize{1} << 30;
 constexpr size_t ChecksumBytes = 4;
@@ -290,21 +290,33 @@ void FinishReplay(ReplayEncoder& encoder) {
 }
 
 bool LoadReplay(const std::string& path, LoadedReplay& replay, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) {
-    error = "cannot open the replay file " + path;
+  uint64_t size = 0;
+  const std::unique_ptr<std::istream> in = OpenRegularFile(path.c_str(), &size);
+  if (!in) {
+    error = "cannot open the replay file " + path + " (it must be a readable regular file)";
     return false;
   }
-  std::string bytes;
+  // The mark and the size before the rest: a wrong or huge file is not read.
+  std::string bytes(sizeof Magic, '\0');
+  if (!in->read(bytes.data(), sizeof Magic) ||
+      bytes.compare(0, sizeof Magic, Magic, sizeof Magic) != 0) {
+    error = "not a Ferrow replay file";
+    return false;
+  }
+  if (size > static_cast<uint64_t>(MaxReplayBytes)) {
+    error = "the replay file is too large";
+    return false;
+  }
   char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.append(buffer, static_cast<size_t>(in.gcount()));
+  while (in->read(buffer, sizeof buffer) || in->gcount() > 0) {
+    bytes.append(buffer, static_cast<size_t>(in->gcount()));
+    // It may have grown since its size was taken.
     if (static_cast<std::streamsize>(bytes.size()) > MaxReplayBytes) {
       error = "the replay file is too large";
       return false;
     }
   }
-  if (in.bad()) {
+  if (in->bad()) {
     error = "cannot read the replay file " + path;
     return false;
   }

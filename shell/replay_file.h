@@ -13,6 +13,9 @@
 
 #include "kit/kit.h"
 
+// The most of a settings file a replay holds.
+inline constexpr uint64_t MaxSettingsFileBytes = 1 << 20;
+
 // A settings file as the run found it: its bytes, or its absence.
 struct SettingsFileCopy {
   bool present = false;

@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <istream>
+#include <memory>
 #include <sstream>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "enemies/progress.h"
@@ -28,14 +31,19 @@ namespace {
 
 constexpr const char* AssetFolders[] = {"img", "model", "snd", "bgm"};
 
-void CaptureFile(const char* name, SettingsFileCopy& copy) {
-  std::ifstream in(name, std::ios::binary);
-  copy.present = in.is_open();
+// False when the file is larger than a replay holds.
+bool CaptureFile(const char* name, SettingsFileCopy& copy) {
+  uint64_t size = 0;
+  const std::unique_ptr<std::istream> in = OpenRegularFile(name, &size);
+  copy.present = in != nullptr;
   copy.bytes.clear();
-  if (!copy.present) return;
+  if (!copy.present) return true;
+  if (size > MaxSettingsFileBytes) return false;
   std::ostringstream bytes;
-  bytes << in.rdbuf();
+  bytes << in->rdbuf();
   copy.bytes = bytes.str();
+  // It may have grown since its size was taken.
+  return copy.bytes.size() <= MaxSettingsFileBytes;
 }
 
 bool PlaceFile(const char* name, const SettingsFileCopy& copy) {
@@ -143,10 +151,18 @@ std::string SummaryLine(const RunOutcome& outcome) {
   return line;
 }
 
-void CaptureSettings(ReplayHeader& header) {
-  CaptureFile("key.ini", header.keyIni);
-  CaptureFile("config.ini", header.configIni);
-  CaptureFile("score.ini", header.scoreIni);
+bool CaptureSettings(ReplayHeader& header, std::string& error) {
+  const std::pair<const char*, SettingsFileCopy*> files[] = {{"key.ini", &header.keyIni},
+                                                             {"config.ini", &header.configIni},
+                                                             {"score.ini", &header.scoreIni}};
+  for (const auto& [name, copy] : files) {
+    if (!CaptureFile(name, *copy)) {
+      error = std::string(name) + " is larger than a replay can hold (1 MiB), so the run could " +
+              "not be played back; nothing was recorded";
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string RecordRun(kit::InputSource& devices, const ReplayHeader& header, RunOutcome& outcome,
@@ -246,7 +262,10 @@ int RecordGameToFile(const std::string& path) {
   std::string error;
   ReplayHeader header;
   header.seed = SeedFromClock();
-  CaptureSettings(header);
+  if (!CaptureSettings(header, error)) {
+    Complain(error);
+    return 1;
+  }
   RunOutcome outcome;
   const std::string bytes = RecordRun(kit::DeviceInput(), header, outcome);
   if (outcome.exitCode == -1) return -1;
@@ -261,7 +280,12 @@ int RecordGameToFile(const std::string& path) {
 int PlayKeepingFinishedRuns(const std::function<void(const std::string&)>& keep) {
   ReplayHeader header;
   header.seed = SeedFromClock();
-  CaptureSettings(header);
+  std::string error;
+  if (!CaptureSettings(header, error)) {
+    // The game is played all the same; only its runs cannot be kept.
+    Complain(error);
+    return RunGame();
+  }
   RunOutcome outcome;
   RecordRun(kit::DeviceInput(), header, outcome, keep);
   return outcome.exitCode;

@@ -28,8 +28,10 @@ std::string SummaryLine(const RunOutcome& outcome);
 // replay back calls it first, and with ReplayFormatVersion after.
 void PlayAsRecordedIn(uint32_t formatVersion);
 
-// key.ini, config.ini and score.ini of the working directory, as they are now.
-void CaptureSettings(ReplayHeader& header);
+// key.ini, config.ini and score.ini of the working directory, as they are
+// now; what the game cannot read counts as missing, as the game reads it.
+// False with a message when one is larger than a replay can hold.
+bool CaptureSettings(ReplayHeader& header, std::string& error);
 
 // Seeds the chance from the header and plays one run reading through devices.
 // Returns the complete replay file; outcome.exitCode is -1 when the kit could

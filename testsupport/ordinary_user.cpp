@@ -52,9 +52,14 @@ bool BecomeOrdinaryUser() {
   return true;
 }
 
+constexpr unsigned BodyTimeLimitSeconds = 60;
+
 int RunAsOrdinaryUser(const std::function<int()>& body) {
   const pid_t child = ::fork();
   if (child == 0) {
+    // A body that hangs (say on a named pipe) is ended, and fails its test
+    // with SIGALRM, rather than holding up the run.
+    ::alarm(BodyTimeLimitSeconds);
     // _exit: the child leaves without the test framework's or the
     // sanitizers' end-of-process work, which belongs to the parent.
     ::_exit(BecomeOrdinaryUser() ? body() & 0xFF : CouldNotDrop);

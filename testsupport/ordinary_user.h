@@ -30,8 +30,9 @@ void GiveFolderToOrdinaryUser(const std::filesystem::path& folder);
 bool BecomeOrdinaryUser();
 
 // Runs body in a child process as the ordinary user and returns what it
-// returned (0 to 255), the negated signal number when the child was killed,
-// or 255 when it could not become the ordinary user.
+// returned (0 to 255), the negated signal number when the child was killed
+// (-SIGALRM when it had not ended after a minute), or 255 when it could not
+// become the ordinary user.
 int RunAsOrdinaryUser(const std::function<int()>& body);
 
 // In a child process only: every write past the first bytes of any file fails,

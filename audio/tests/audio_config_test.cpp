@@ -115,6 +115,8 @@ const DefaultWriteCase DefaultWriteCases[] = {
        fs::permissions("config.ini", fs::perms(0200));
      },
      ""},
+    // A named pipe is not waited on: the defaults, and the pipe stays.
+    {"NamedPipeIsNotWaitedOn", [] { ::mkfifo("config.ini", 0644); }, ""},
     // A link into a synced folder whose file is not made yet: made there.
     {"LinkToAFileNotMadeYet",
      [] {

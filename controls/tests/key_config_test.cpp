@@ -219,6 +219,8 @@ const DefaultWriteCase DefaultWriteCases[] = {
        fs::permissions("key.ini", fs::perms(0200));
      },
      ""},
+    // A named pipe is not waited on: the defaults, and the pipe stays.
+    {"NamedPipeIsNotWaitedOn", [] { ::mkfifo("key.ini", 0644); }, ""},
     // A link into a synced folder whose file is not made yet: made there.
     {"LinkToAFileNotMadeYet",
      [] {

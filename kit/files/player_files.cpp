@@ -1,18 +1,25 @@
 // Saving the player's files: settings and best scores, kept whole and kept
 // theirs (the rules are told where SaveTextFile is declared).
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <string>
+#include <string_view>
 
+#include "kit/core/system_calls.h"
 #include "kit/kit.h"
 #ifdef __EMSCRIPTEN__
 #include "kit/web/browser.h"
 #endif
 
 namespace {
+
+using kit::detail::systemCalls;
 
 // As many links as the system itself follows before it calls it a loop.
 constexpr int MaxLinkHops = 40;
@@ -49,7 +56,7 @@ std::string FollowLinks(std::string path) {
 
 bool WriteAll(int file, const char* data, size_t size) {
   while (size > 0) {
-    const ssize_t written = ::write(file, data, size);
+    const ssize_t written = systemCalls.write(file, data, size);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;
     data += written;
@@ -73,7 +80,7 @@ bool ReadAll(int file, std::string& text) {
 void SyncFolder(const std::string& folder) {
   const int handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (handle < 0) return;
-  ::fsync(handle);
+  systemCalls.fsync(handle);
   ::close(handle);
 }
 
@@ -90,6 +97,56 @@ int MakeTemporaryBeside(const std::string& path, mode_t mode, std::string& made)
   }
   errno = EEXIST;
   return -1;
+}
+
+// The number at the start of text up to its end or a character of its own,
+// written as this file writes numbers (no sign, no leading zero); 0 when text
+// does not start so. The rest is left in text.
+long TakeNumber(std::string_view& text) {
+  size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  if (digits == 0 || digits > 9 || text[0] == '0') return 0;
+  const long number = std::stol(std::string(text.substr(0, digits)));
+  text.remove_prefix(digits);
+  return number;
+}
+
+// The process whose save named its new file so, when name is exactly a name
+// MakeTemporaryBeside gives for the file called base: "base.PID.tmp" or
+// "base.PID-N.tmp". 0 for any other name.
+pid_t SaverOfTemporaryName(std::string_view name, const std::string& base) {
+  if (!name.starts_with(base + ".")) return 0;
+  name.remove_prefix(base.size() + 1);
+  const long pid = TakeNumber(name);
+  if (pid <= 0 || pid > INT_MAX) return 0;
+  if (name.starts_with("-")) {
+    name.remove_prefix(1);
+    if (TakeNumber(name) <= 0) return 0;
+  }
+  return name == ".tmp" ? static_cast<pid_t>(pid) : 0;
+}
+
+// The new files that saves of path made and never renamed because their
+// game crashed: ours by their exact name, regular files, beside path, and
+// left by a process that is gone. Whatever else is there stays.
+void RemoveLeftoversOfCrashedSaves(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const size_t slash = path.rfind('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return;
+  const int folderHandle = ::dirfd(listing);
+  while (const dirent* entry = ::readdir(listing)) {
+    const pid_t saver = SaverOfTemporaryName(entry->d_name, base);
+    if (saver == 0 || ::kill(saver, 0) == 0 || errno != ESRCH) continue;
+    struct stat status;
+    if (::fstatat(folderHandle, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(status.st_mode)) {
+      continue;
+    }
+    ::unlinkat(folderHandle, entry->d_name, 0);
+  }
+  ::closedir(listing);
 }
 
 // Rewrites the file through its own handle: its inode, owner, permission bits
@@ -109,11 +166,12 @@ int RewriteInPlace(const std::string& path, const struct stat& old, const std::s
   std::string before;
   const bool kept = old.st_size <= MaxKeptText && ReadAll(file, before);
   bool saved = ::lseek(file, 0, SEEK_SET) == 0 && WriteAll(file, text.data(), text.size()) &&
-               ::ftruncate(file, static_cast<off_t>(text.size())) == 0 && ::fsync(file) == 0;
+               ::ftruncate(file, static_cast<off_t>(text.size())) == 0 &&
+               systemCalls.fsync(file) == 0;
   if (!saved && kept) {
     if (::lseek(file, 0, SEEK_SET) == 0 && WriteAll(file, before.data(), before.size())) {
       ::ftruncate(file, static_cast<off_t>(before.size()));
-      ::fsync(file);
+      systemCalls.fsync(file);
     }
   }
   if (::close(file) != 0) saved = false;
@@ -137,6 +195,7 @@ bool TakeOverIdentity(int file, const struct stat& old) {
 // the file that is there now, or null when there is none.
 int ReplaceThroughNewFile(const std::string& path, const struct stat* old,
                           const std::string& text) {
+  RemoveLeftoversOfCrashedSaves(path);
   std::string temporary;
   // A file made where none was gets the mode any new file would get.
   const int file = MakeTemporaryBeside(path, old != nullptr ? 0600 : 0666, temporary);
@@ -150,9 +209,9 @@ int ReplaceThroughNewFile(const std::string& path, const struct stat* old,
     ::unlink(temporary.c_str());
     return RewriteInPlace(path, *old, text);
   }
-  bool written = WriteAll(file, text.data(), text.size()) && ::fsync(file) == 0;
+  bool written = WriteAll(file, text.data(), text.size()) && systemCalls.fsync(file) == 0;
   if (::close(file) != 0) written = false;
-  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (!written || systemCalls.rename(temporary.c_str(), path.c_str()) != 0) {
     ::unlink(temporary.c_str());
     return -1;
   }

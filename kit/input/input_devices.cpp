@@ -96,12 +96,15 @@ struct DeviceInputSource final : InputSource {
 
 }  // namespace
 
-void StartInput() {
-  StopInput();
+void SetInputHints() {
   // Face buttons by their position, whatever letters a pad prints on them,
   // and pads keep working with no focused window (headless runs).
   SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+}
+
+void StartInput() {
+  StopInput();
   devices.padSubsystemStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   if (devices.padSubsystemStarted) OpenPads();
 }

@@ -135,13 +135,14 @@ bool OpenMixer(const char* forcedDriver) {
   if (forcedDriver != nullptr) {
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, forcedDriver, SDL_HINT_OVERRIDE);
   }
-  bool opened = false;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    opened =
-        Mix_OpenAudioDevice(MixerFrequency, AUDIO_S16SYS, 2, MixerChunkSamples, nullptr, 0) == 0;
-    if (!opened) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
+  const bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  // The driver is chosen by now. The hint goes before the mixer's thread
+  // starts, as that thread reads the hint list, which SDL does not lock.
   if (forcedDriver != nullptr) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  if (!started) return false;
+  const bool opened =
+      Mix_OpenAudioDevice(MixerFrequency, AUDIO_S16SYS, 2, MixerChunkSamples, nullptr, 0) == 0;
+  if (!opened) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   return opened;
 }
 

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "kit/core/system_calls.h"
+
 namespace kit::detail {
 
 HeldFile::~HeldFile() {
@@ -24,7 +26,8 @@ SharedFile OpenHeldFile(const std::string& path) {
 
 int64_t ReadFileAt(const HeldFile& file, uint64_t offset, unsigned char* out, size_t length) {
   for (;;) {
-    const ssize_t read = pread(file.descriptor, out, length, static_cast<off_t>(offset));
+    const ssize_t read =
+        systemCalls.pread(file.descriptor, out, length, static_cast<off_t>(offset));
     if (read >= 0) return read;
     if (errno != EINTR) return -1;
   }

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/core/system_calls.h"
 #include "sound_files.h"
 #include "testsupport/files.h"
 #include "testsupport/headless_kit.h"
@@ -248,36 +251,57 @@ TEST_F(Mp3DecodeTest, StreamPlaysTheFileAsItWasWhenOpened) {
   }
 }
 
+// Reads of the track's file that fail while a test says so.
+int readsLeftToFail = 0;
+
+ssize_t PreadFailingWhileAsked(int file, void* out, size_t size, off_t offset) {
+  if (readsLeftToFail > 0) {
+    --readsLeftToFail;
+    errno = EIO;
+    return -1;
+  }
+  return ::pread(file, out, size, offset);
+}
+
 TEST_F(Mp3StreamTest, FileThatFailsToReadEndsTheLoopedTrackInSilence) {
   const std::vector<unsigned char> track = MusicStart();
   kit::detail::DecodedSamples whole;
   ASSERT_TRUE(kit::detail::DecodeMp3(track.data(), track.size(), 44100, whole));
   const std::unique_ptr<uint8_t, decltype(&SDL_free)> owned(whole.bytes, SDL_free);
-  kit::detail::SharedFile file = HeldFileOf(track);
-  ASSERT_NE(file, nullptr);
-  kit::detail::Mp3StreamPtr stream = kit::detail::OpenMp3Stream(file, 44100);
-  ASSERT_NE(stream, nullptr);
-  std::vector<unsigned char> heard(2 * whole.length, 0xAB);
-  kit::detail::ReadMp3Stream(*stream, heard.data(), 4, true);
+  struct Failure {
+    const char* name;
+    int failingReads;
+  };
+  // A read that fails once and then works again must not start the track
+  // over from the top: what a damaged disk or a lost network share gives.
+  for (const Failure& failure :
+       {Failure{"every later read fails", INT_MAX}, Failure{"one read fails", 1}}) {
+    SCOPED_TRACE(failure.name);
+    kit::detail::SharedFile file = HeldFileOf(track);
+    ASSERT_NE(file, nullptr);
+    kit::detail::Mp3StreamPtr stream = kit::detail::OpenMp3Stream(file, 44100);
+    ASSERT_NE(stream, nullptr);
+    std::vector<unsigned char> heard(2 * whole.length, 0xAB);
+    kit::detail::ReadMp3Stream(*stream, heard.data(), 4, true);
 
-  // From here on every read of the file fails: its descriptor now names a
-  // pipe, which cannot be read at an offset.
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
-  ASSERT_EQ(dup2(pipeEnds[0], file->descriptor), file->descriptor);
-  close(pipeEnds[0]);
-  close(pipeEnds[1]);
-  kit::detail::ReadMp3Stream(*stream, heard.data() + 4, heard.size() - 4, true);
+    const kit::detail::SystemCalls kept = kit::detail::systemCalls;
+    kit::detail::systemCalls.pread = PreadFailingWhileAsked;
+    readsLeftToFail = failure.failingReads;
+    kit::detail::ReadMp3Stream(*stream, heard.data() + 4, heard.size() - 4, true);
+    kit::detail::systemCalls = kept;
+    EXPECT_LT(readsLeftToFail, failure.failingReads) << "no read failed";
+    readsLeftToFail = 0;
 
-  EXPECT_TRUE(kit::detail::Mp3StreamEnded(*stream));
-  // What was fed before the failure plays as it is, then silence to the end:
-  // the track neither starts again nor leaves the buffer unwritten.
-  const auto lastSound =
-      std::find_if(heard.rbegin(), heard.rend(), [](unsigned char byte) { return byte != 0; });
-  const size_t played = static_cast<size_t>(heard.rend() - lastSound);
-  EXPECT_GT(played, 4096u);
-  EXPECT_LT(played, whole.length);
-  EXPECT_EQ(std::memcmp(heard.data(), whole.bytes, std::min<size_t>(played, whole.length)), 0);
+    EXPECT_TRUE(kit::detail::Mp3StreamEnded(*stream));
+    // What was fed before the failure plays as it is, then silence to the
+    // end: the track neither starts again nor leaves the buffer unwritten.
+    const auto lastSound =
+        std::find_if(heard.rbegin(), heard.rend(), [](unsigned char byte) { return byte != 0; });
+    const size_t played = static_cast<size_t>(heard.rend() - lastSound);
+    EXPECT_GT(played, 4096u);
+    EXPECT_LT(played, whole.length);
+    EXPECT_EQ(std::memcmp(heard.data(), whole.bytes, std::min<size_t>(played, whole.length)), 0);
+  }
 }
 
 }  // namespace

@@ -113,6 +113,7 @@ bool StartWindow(bool headlessAsked) {
   bool headless = false;
   if (!StartVideo(headlessAsked, headless)) return false;
   if (!headless && !OpenPresentation(windowState.title.c_str(), windowState.windowed)) {
+    ReportNoDisplay(std::string("cannot open a window (") + SDL_GetError() + ")");
     return false;
   }
   windowState.paused = false;

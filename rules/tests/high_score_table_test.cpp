@@ -1,6 +1,7 @@
 #include "rules/high_score_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -169,6 +170,8 @@ void PrintTo(const PlayerSetUp& c, std::ostream* out) { *out << c.name; }
 const PlayerSetUp PlayerSetUps[] = {
     {"UnreadableMode000", [] { PlayersScoreFile("score.ini", 0000); }, ""},
     {"ReadOnlyMode444", [] { PlayersScoreFile("score.ini", 0444); }, ""},
+    // Not waited on, and then kept as an unreadable file is.
+    {"NamedPipe", [] { ::mkfifo("score.ini", 0644); }, ""},
     {"WritableInAReadOnlyFolder",
      [] { PlayersScoreFile("score.ini", 0644); },
      "score.ini",

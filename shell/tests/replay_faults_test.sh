@@ -1,20 +1,31 @@
 #!/usr/bin/env bash
-# Replay files that are missing, cut short or damaged end with a message on
-# stderr and exit code 1: no crash, no summary line. Unknown arguments end
-# with the usage line and exit code 2; --help and --version print and end with 0.
-#   replay_faults_test.sh FERROW REPLAY
+# Replay files that are missing, cut short, damaged, huge or not regular files
+# end with a message on stderr and exit code 1: no crash, no summary line, no
+# wait on a named pipe, and a wrong or huge file is not read into memory (in
+# 200 MB of address space, unless MEMORY_CASES is 0: the sanitizers rule out
+# `ulimit -v`). A recording whose settings a replay could not hold is
+# refused before it is played. Unknown arguments end with the usage line and
+# exit code 2; --help and --version print and end with 0.
+#   replay_faults_test.sh FERROW REPLAY GAME_DIRECTORY MEMORY_CASES
 set -u
 ferrow=$1
 good=$2
+game=$3
+memory_cases=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 size=$(stat -c %s "$good")
 failures=0
 
-# expect_failure NAME FILE PATTERN: the replay of FILE must fail with PATTERN on stderr.
+# expect_failure NAME FILE PATTERN [KILOBYTES]: the replay of FILE must fail
+# with PATTERN on stderr, within a bounded time and, when given, in that much
+# address space.
 expect_failure() {
-  local name=$1 file=$2 pattern=$3
-  env -u DISPLAY -u WAYLAND_DISPLAY "$ferrow" --replay "$file" --fast >"$work/out" 2>"$work/err"
+  local name=$1 file=$2 pattern=$3 memory=${4:-unlimited}
+  (
+    ulimit -v "$memory"
+    exec env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$ferrow" --replay "$file" --fast
+  ) >"$work/out" 2>"$work/err"
   local code=$?
   if [ "$code" -ne 1 ] || [ -s "$work/out" ] || ! grep -Eq "^ferrow: .*($pattern)" "$work/err"; then
     echo "FAIL $name: exit $code, stdout '$(cat "$work/out")', stderr '$(cat "$work/err")'"
@@ -45,6 +56,23 @@ for position in 10 20 $((size / 3)) $((size / 2)) $((size - 2)); do
   expect_failure "byte $position changed" "$work/bad" "damaged|truncated"
 done
 
+mkfifo "$work/pipe"
+expect_failure "named pipe" "$work/pipe" "regular file"
+mkdir "$work/a folder"
+expect_failure "folder" "$work/a folder" "regular file"
+ln -s "$good" "$work/link"
+env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$ferrow" --replay "$work/link" --fast >"$work/out" 2>&1 ||
+  { echo "FAIL a link to a replay: $(cat "$work/out")"; failures=$((failures + 1)); }
+
+# Huge files: the mark is checked, and then the size, before anything more is read.
+memory=unlimited
+[ "$memory_cases" = 1 ] && memory=$((200 * 1024))
+truncate -s 1G "$work/huge"
+expect_failure "1 GB of something else" "$work/huge" "not a Ferrow replay" "$memory"
+printf 'FERROWRP\002' >"$work/huge-replay"
+truncate -s $(((1 << 30) + 1)) "$work/huge-replay"
+expect_failure "a replay over 1 GiB" "$work/huge-replay" "too large" "$memory"
+
 cp "$good" "$work/long"
 printf 'x' >>"$work/long"
 expect_failure "a byte too many" "$work/long" "damaged|truncated"
@@ -64,6 +92,25 @@ for target in "$work/no folder/run.ferrow-replay" "$work/folder"; do
   fi
 done
 [ -z "$(ls -A "$work/folder")" ] || { echo "FAIL files made in $work/folder"; failures=$((failures + 1)); }
+
+# A settings file larger than a replay holds: refused before the run, in a
+# game folder of its own, with nothing recorded.
+mkdir "$work/game"
+for assets in img model snd bgm; do ln -s "$game/$assets" "$work/game/$assets"; done
+head -c $(((1 << 20) + 1)) /dev/zero | tr '\0' '0' >"$work/game/score.ini"
+(
+  cd "$work/game" &&
+    exec env -u DISPLAY -u WAYLAND_DISPLAY FERROW_HEADLESS=1 SDL_VIDEODRIVER=dummy \
+      SDL_AUDIODRIVER=dummy timeout 60 "$ferrow" --record "$work/big.ferrow-replay"
+) >"$work/out" 2>"$work/err"
+code=$?
+if [ "$code" -ne 1 ] || [ -s "$work/out" ] || [ -e "$work/big.ferrow-replay" ] ||
+  ! grep -q "^ferrow: score.ini is larger than a replay can hold" "$work/err"; then
+  echo "FAIL record with a score.ini over 1 MiB: exit $code, stderr '$(cat "$work/err")'"
+  failures=$((failures + 1))
+else
+  echo "ok   record with a score.ini over 1 MiB: $(cat "$work/err")"
+fi
 
 # Arguments the game does not know: the usage line and exit code 2, nothing played.
 for arguments in "--bogus" "--fast" "--replay" "--record $work/x --fast" "--replay $good extra"; do

@@ -10,7 +10,9 @@
 # machine may be busy). Runs on the display in DISPLAY (a private Xvfb, from
 # testsupport/on_xvfb.sh). Skipped (77) when xdotool, ImageMagick or the X
 # helpers are missing.
-#   window_test.sh FERROW GAME_DIRECTORY X_CLOSE_WINDOW X_HIDE_WINDOW PATH LIMIT
+# While paused, another window laid over the game and taken away again leaves
+# the picture whole within LIMIT as well (best of three).
+#   window_test.sh FERROW GAME_DIRECTORY X_CLOSE_WINDOW X_HIDE_WINDOW PATH LIMIT X_COVER_WINDOW
 set -u
 ferrow=$1
 game=$2
@@ -18,6 +20,7 @@ close_window=$3
 hide_window=$4
 present=$5
 limit=$6
+cover_window=$7
 
 for tool in xdotool import convert; do
   if ! command -v "$tool" >/dev/null; then
@@ -25,7 +28,7 @@ for tool in xdotool import convert; do
     exit 77
   fi
 done
-if [ ! -x "$close_window" ] || [ ! -x "$hide_window" ]; then
+if [ ! -x "$close_window" ] || [ ! -x "$hide_window" ] || [ ! -x "$cover_window" ]; then
   echo "SKIP: the X11 helpers were not built"
   exit 77
 fi
@@ -146,6 +149,17 @@ for try in 1 2 3; do
 done
 [ -n "$back" ] || fail "the paused picture took more than $limit ms to come back, three times"
 xdotool windowfocus "$window" 2>/dev/null
+back=""
+for try in 1 2 3; do
+  result=$("$cover_window" "$window") || fail "pause, covered: $result"
+  echo "paused and covered, $result"
+  ms=$(sed -n 's/^picture back after \([0-9]*\) ms.*/\1/p' <<<"$result")
+  if [ "$ms" -le "$limit" ]; then
+    back=$ms
+    break
+  fi
+done
+[ -n "$back" ] || fail "the covered part of the paused picture took more than $limit ms, three times"
 sleep 0.3
 [ "$(picture paused1)" = "$(picture paused2)" ] || fail "the game moved while paused"
 press p
