@@ -14,7 +14,7 @@ enum class PlayArithmetic {
 };
 
 // Portable until told otherwise; set before a run starts, never during one.
-void UsePlayArithmetic(PlayArithmetic arithmetic);
+void UsePlayArithmetic(PlayArithmetic chosen);
 PlayArithmetic CurrentPlayArithmetic();
 
 double PlaySin(double x);

@@ -700,7 +700,7 @@ std::vector<ReplayRecordKind> RecordKinds(const std::string& bytes) {
 // whole recording, which goes on into the next run, still plays back to its end.
 TEST(RecordedRun, TheFinishedRunsCopyEndsOnItsScoreAndTheWholeRunPlaysOn) {
   testsupport::TempDirectory folder;
-  const fs::path dir = folder.path();
+  const fs::path& dir = folder.path();
   ASSERT_EQ(InChildProcess([&] { return RecordLostRun(dir); }), 0);
   const auto recorded = ReadRecord<RecordedLostRun>(dir / "recorded");
   ASSERT_GT(recorded.pollsLeft, 0) << "the scripted run did not lose in time";
@@ -827,7 +827,7 @@ TEST(RecordedRun, EachVersionPlaysWithItsArithmetic) {
   for (const VersionCase& c : cases) {
     SCOPED_TRACE("version " + std::to_string(c.version));
     testsupport::TempDirectory folder;
-    const fs::path dir = folder.path();
+    const fs::path& dir = folder.path();
     ASSERT_EQ(InChildProcess([&] { return RecordShortRun(c.version, dir); }), 0);
     ASSERT_EQ(InChildProcess([&] { return ReplayShortRun(dir); }), 0);
     for (const char* run : {"recorded", "played"}) {
