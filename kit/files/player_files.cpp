@@ -8,9 +8,7 @@
 #include <string>
 
 #include "kit/kit.h"
-#ifdef __EMSCRIPTEN__
-#include "kit/web/browser.h"
-#endif
+#include "kit/files/page_storage.h"
 
 namespace {
 
