@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <string>
 
-#include "kit/kit.h"
 #include "kit/files/page_storage.h"
+#include "kit/kit.h"
 
 namespace {
 
