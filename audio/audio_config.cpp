@@ -1,39 +1,31 @@
 #include "audio/audio_config.h"
 
 #include <fstream>
-#include <istream>
 #include <sstream>
 
 #include "kit/kit.h"
+#include "world/settings_file.h"
 
 namespace {
 
 constexpr int DefaultVolume = 50;
 // Stands for "not read": outside the valid range, so it becomes the default.
 constexpr int UnreadVolume = 255;
-constexpr std::streamsize MaxSkipToValue = 100;
-
-// The number after the next '='; once a read has failed, the stream stays
-// failed and volume keeps what it had.
-void ReadVolume(std::istream& in, int& volume) {
-  in.ignore(MaxSkipToValue, '=');
-  int value = 0;
-  if (in >> value) volume = value;
-}
-
 int ValidVolume(int volume) { return volume < 0 || volume > 100 ? DefaultVolume : volume; }
 
 }  // namespace
 
 AudioVolumes ReadAudioConfig() {
   AudioVolumes volumes{UnreadVolume, UnreadVolume};
-  std::ifstream in("config.ini");
+  std::ifstream in = OpenSettingsFile("config.ini");
   if (!in.is_open()) {
     WriteDefaultAudioConfig();
     return AudioVolumes{DefaultVolume, DefaultVolume};
   }
-  ReadVolume(in, volumes.bgmVolume);
-  ReadVolume(in, volumes.seVolume);
+  // Once a read has failed, the stream stays failed and the volume keeps its
+  // "not read".
+  ReadSettingsNumber(in, volumes.bgmVolume);
+  ReadSettingsNumber(in, volumes.seVolume);
   volumes.bgmVolume = ValidVolume(volumes.bgmVolume);
   volumes.seVolume = ValidVolume(volumes.seVolume);
   return volumes;
