@@ -5,22 +5,13 @@
 #include <sstream>
 
 #include "kit/kit.h"
+#include "world/settings_file.h"
 
 namespace {
 
 constexpr int DefaultVolume = 50;
 // Stands for "not read": outside the valid range, so it becomes the default.
 constexpr int UnreadVolume = 255;
-constexpr std::streamsize MaxSkipToValue = 100;
-
-// The number after the next '='; once a read has failed, the stream stays
-// failed and volume keeps what it had.
-void ReadVolume(std::istream& in, int& volume) {
-  in.ignore(MaxSkipToValue, '=');
-  int value = 0;
-  if (in >> value) volume = value;
-}
-
 int ValidVolume(int volume) { return volume < 0 || volume > 100 ? DefaultVolume : volume; }
 
 }  // namespace
@@ -32,9 +23,10 @@ AudioVolumes ReadAudioConfig() {
     WriteDefaultAudioConfig();
     return AudioVolumes{DefaultVolume, DefaultVolume};
   }
-  std::istream& in = *file;
-  ReadVolume(in, volumes.bgmVolume);
-  ReadVolume(in, volumes.seVolume);
+  // Once a read has failed, the stream stays failed and the volume keeps its
+  // "not read".
+  ReadSettingsNumber(*file, volumes.bgmVolume);
+  ReadSettingsNumber(*file, volumes.seVolume);
   volumes.bgmVolume = ValidVolume(volumes.bgmVolume);
   volumes.seVolume = ValidVolume(volumes.seVolume);
   return volumes;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kit/kit.h"
+#include "world/settings_file.h"
 
 namespace {
 
@@ -14,9 +15,6 @@ constexpr int32_t DefaultAttackDown = 3;
 constexpr int32_t DefaultAttackLeft = 4;
 constexpr int32_t DefaultAttackRight = 2;
 constexpr int32_t DefaultPauseButton = 10;
-
-// Names in front of each '=' are not compared: only the order of the values counts.
-constexpr std::streamsize MaxSkipToValue = 100;
 
 void SetDefaultBindings(ControlState& controls) {
   controls.attackUp = DefaultAttackUp;
@@ -42,23 +40,6 @@ bool FlagFromWord(const std::string& word) {
 
 bool IsButtonNumber(int32_t button) { return button >= 1 && button <= 32; }
 
-// Reads the next button number; false when the stream cannot give one.
-bool ReadButton(std::istream& in, int32_t& button) {
-  in.ignore(MaxSkipToValue, '=');
-  int32_t value = 0;
-  if (!(in >> value)) return false;
-  button = value;
-  return true;
-}
-
-// Reads the rest of the line after the next '='. When the stream cannot give
-// a line, word keeps what was read last. A file saved with Windows line ends
-// keeps its CR before each LF; it belongs to the line end, not to the word.
-void ReadWord(std::istream& in, std::string& word) {
-  in.ignore(MaxSkipToValue, '=');
-  if (std::getline(in, word) && !word.empty() && word.back() == '\r') word.pop_back();
-}
-
 }  // namespace
 
 void LoadKeyConfig(ControlState& controls) {
@@ -73,14 +54,15 @@ void LoadKeyConfig(ControlState& controls) {
   int32_t buttons[5] = {};
   bool allButtonsValid = true;
   for (int32_t& button : buttons) {
-    if (!ReadButton(in, button) || !IsButtonNumber(button)) allButtonsValid = false;
+    if (!ReadSettingsNumber(in, button) || !IsButtonNumber(button)) allButtonsValid = false;
   }
+  // Values are read by position: the names in front of each "=" are not compared.
   std::string word;
-  ReadWord(in, word);
+  ReadSettingsWord(in, word);
   const int32_t axisX = AxisFromWord(word);
-  ReadWord(in, word);
+  ReadSettingsWord(in, word);
   const int32_t axisY = AxisFromWord(word);
-  ReadWord(in, word);
+  ReadSettingsWord(in, word);
   const bool useDirectInput = FlagFromWord(word);
 
   if (!allButtonsValid) {

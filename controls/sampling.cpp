@@ -48,9 +48,6 @@ void SampleControls(ControlState& controls) {
 
   controls.moveX = pad.X;
   controls.moveY = pad.Y;
-  controls.aimX = 0;
-  controls.aimY = 0;
-
   controls.aimX = PadAxisValue(pad, controls.attackAxisX);
   controls.aimY = PadAxisValue(pad, controls.attackAxisY);
 

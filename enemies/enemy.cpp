@@ -2,45 +2,23 @@
 
 #include <memory>
 
+#include "enemies/enemy_kinds.h"
+
 EntityList<Enemy> enemyList;
 
 int32_t EnemyFullHp(int32_t kind) {
-  switch (kind) {
-    case Gunner:
-      return 10;
-    case Chaser:
-      return 20;
-    case Burster:
-      return 30;
-    case Cruiser:
-      return 80;
-    case Bullet:
-      return 1;
-    case Spider:
-      return 40;
-    default:
-      return 0;
-  }
+  const EnemyKindRecord* record = EnemyKindOf(kind);
+  return record != nullptr ? record->fullHp : 0;
 }
 
 int EnemyHitRadius(const Enemy& enemy) {
-  switch (enemy.kind) {
-    case Gunner:
-      return 20;
-    case Chaser:
-      // A worn-down Chaser swells: 8 at full health, 92 at its last hit point.
-      return 8 + (20 - enemy.hp) * 84 / 19;
-    case Burster:
-      return 32;
-    case Cruiser:
-      return 80;
-    case Bullet:
-      return 4;
-    case Spider:
-      return 40;
-    default:
-      return 0;
-  }
+  const EnemyKindRecord* record = EnemyKindOf(enemy.kind);
+  if (record == nullptr) return 0;
+  if (record->wornHitRadius == record->hitRadius) return record->hitRadius;
+  // A worn-down Chaser swells: 8 at full health, 92 at its last hit point, by
+  // whole pixels in the order (lost hp × 84) / 19.
+  return record->hitRadius + (record->fullHp - enemy.hp) *
+                                 (record->wornHitRadius - record->hitRadius) / (record->fullHp - 1);
 }
 
 Enemy& SpawnEnemy(int32_t kind, double x, double y, double heading) {
@@ -71,6 +49,11 @@ void UpdateEnemies() {
       it = enemyList.erase(it);
     }
   }
+}
+
+void UpdateEnemy(Enemy& enemy) {
+  const EnemyKindRecord* record = EnemyKindOf(enemy.kind);
+  if (record != nullptr) record->behave(enemy);
 }
 
 void ClearEnemies() { enemyList.clear(); }

@@ -1,8 +1,8 @@
-// What each kind of enemy does in one frame.
+#include "enemies/enemy_behaviours.h"
+
 #include <numbers>
 
 #include "enemies/difficulty.h"
-#include "enemies/enemy.h"
 #include "player/ship.h"
 #include "world/play_area.h"
 #include "world/play_math.h"
@@ -40,6 +40,8 @@ void TurnTowardShip(Enemy& enemy) {
 }
 
 int RingSize() { return static_cast<int>(5.0 * (Difficulty() + 1.0)); }
+
+}  // namespace
 
 void UpdateGunner(Enemy& enemy) {
   int period = EnemyFirePeriod();
@@ -131,32 +133,5 @@ void UpdateSpider(Enemy& enemy) {
   if (enemy.frameTimer >= 75 && enemy.frameTimer % interval == 0) {
     double speed = EnemyBulletSpeed();
     SpawnEnemyBullet(enemy.x, enemy.y, enemy.heading, speed);
-  }
-}
-
-}  // namespace
-
-void UpdateEnemy(Enemy& enemy) {
-  switch (enemy.kind) {
-    case Gunner:
-      UpdateGunner(enemy);
-      break;
-    case Chaser:
-      UpdateChaser(enemy);
-      break;
-    case Burster:
-      UpdateBurster(enemy);
-      break;
-    case Cruiser:
-      UpdateCruiser(enemy);
-      break;
-    case Bullet:
-      UpdateBullet(enemy);
-      break;
-    case Spider:
-      UpdateSpider(enemy);
-      break;
-    default:
-      break;
   }
 }

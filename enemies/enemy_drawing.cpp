@@ -1,16 +1,15 @@
 #include "enemies/enemy_drawing.h"
 
+#include "enemies/enemy_kinds.h"
 #include "kit/kit.h"
 
 int32_t enemyImages[EnemyKindCount] = {-1, -1, -1, -1, -1, -1};
 
 void LoadEnemyImages() {
-  enemyImages[Gunner] = LoadGraph("img\\enemy_00.png", FALSE);
-  enemyImages[Chaser] = LoadGraph("img\\enemy_01.png", FALSE);
-  enemyImages[Burster] = LoadGraph("img\\enemy_02.png", FALSE);
-  enemyImages[Cruiser] = LoadGraph("img\\enemy_03.png", FALSE);
-  enemyImages[Spider] = LoadGraph("img\\spider.png", FALSE);
-  enemyImages[Bullet] = LoadGraph("img\\bullet.png", FALSE);
+  // The order they have always been loaded in, the bullet's last.
+  for (EnemyKind kind : {Gunner, Chaser, Burster, Cruiser, Spider, Bullet}) {
+    enemyImages[kind] = LoadGraph(enemyKinds[kind].imageFile, FALSE);
+  }
 }
 
 namespace {
@@ -19,44 +18,56 @@ namespace {
 constexpr int RestingBright = 254;
 
 // The kind's picture at the enemy's place; the kit's result of the drawing call.
-int DrawEnemyPicture(const Enemy& enemy) {
+int DrawEnemyPicture(const Enemy& enemy, const EnemyKindRecord& kind) {
   int x = static_cast<int>(enemy.x);
   int y = static_cast<int>(enemy.y);
-  int image = (enemy.kind >= 0 && enemy.kind < EnemyKindCount) ? enemyImages[enemy.kind] : -1;
-  switch (enemy.kind) {
-    case Gunner:
-    case Spider:
-      return DrawRotaGraph(x, y, 1.5, enemy.heading, image, TRUE, FALSE);
-    case Chaser:
-    case Burster: {
-      int reach = EnemyHitRadius(enemy) + (enemy.kind == Chaser ? 4 : 8);
+  int image = enemyImages[kind.kind];
+  switch (kind.fit) {
+    case PictureFit::Turned:
+      return DrawRotaGraph(x, y, kind.pictureScale, enemy.heading, image, TRUE, FALSE);
+    case PictureFit::BodySquare: {
+      int reach = EnemyHitRadius(enemy) + kind.pictureMargin;
       return DrawExtendGraph(x - reach, y - reach, x + reach, y + reach, image, TRUE);
     }
-    case Cruiser: {
+    case PictureFit::BodyHeight: {
       // One variable takes both outputs, so it ends up holding the height.
       // It keeps its 1 only when the query fails, and then so does the drawing.
       int height = 1;
       GetGraphSize(image, &height, &height);
-      return DrawRotaGraph(x, y, (80 + 4) * 2 / static_cast<double>(height), enemy.heading, image,
-                           TRUE, FALSE);
+      return DrawRotaGraph(
+          x, y, (EnemyHitRadius(enemy) + kind.pictureMargin) * 2 / static_cast<double>(height),
+          enemy.heading, image, TRUE, FALSE);
     }
-    case Bullet:
-      return DrawRotaGraph(x, y, 1.0, 0.0, image, TRUE, FALSE);
-    default:
-      return 0;
+    case PictureFit::Upright:
+      return DrawRotaGraph(x, y, kind.pictureScale, 0.0, image, TRUE, FALSE);
   }
-}
-
-bool IsShip(int32_t kind) {
-  return kind == Gunner || kind == Chaser || kind == Burster || kind == Cruiser || kind == Spider;
+  return 0;
 }
 
 // Cyan at full health, yellow at half, red at the last hit point.
-void SetHealthTint(const Enemy& enemy) {
-  int32_t full = EnemyFullHp(enemy.kind);
+void SetHealthTint(const Enemy& enemy, const EnemyKindRecord& kind) {
+  int32_t full = kind.fullHp;
   int32_t half = full / 2;
   SetDrawBright(RemapClamped(enemy.hp, full, half, 0, 255), RemapClamped(enemy.hp, half, 1, 255, 0),
                 RemapClamped(enemy.hp, full, half, 255, 0));
+}
+
+// A hit ship flashes, inverted and then additive, untinted; any other ship
+// shows its health. A bullet is drawn untinted, yet it leaves the brightness
+// at 254 as a tinted ship does.
+int DrawAsItsKind(const Enemy& enemy, const EnemyKindRecord& kind) {
+  if (kind.ship && enemy.hitFlash) {
+    SetDrawBlendMode(DX_BLENDMODE_INVSRC, 255);
+    int result = DrawEnemyPicture(enemy, kind);
+    SetDrawBlendMode(DX_BLENDMODE_ADD, 255);
+    result |= DrawEnemyPicture(enemy, kind);
+    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
+    return result;
+  }
+  if (kind.ship) SetHealthTint(enemy, kind);
+  int result = DrawEnemyPicture(enemy, kind);
+  SetDrawBright(RestingBright, RestingBright, RestingBright);
+  return result;
 }
 
 }  // namespace
@@ -75,19 +86,9 @@ int32_t RemapClamped(int32_t v, int32_t a, int32_t b, int32_t c, int32_t d) {
 int DrawEnemy(Enemy& enemy) {
   int result = 0;
   SetDrawBlendMode(DX_BLENDMODE_ADD, 255);
-  if (IsShip(enemy.kind) && enemy.hitFlash) {
-    SetDrawBlendMode(DX_BLENDMODE_INVSRC, 255);
-    result = DrawEnemyPicture(enemy);
-    SetDrawBlendMode(DX_BLENDMODE_ADD, 255);
-    result |= DrawEnemyPicture(enemy);
-    SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
-  } else if (IsShip(enemy.kind)) {
-    SetHealthTint(enemy);
-    result = DrawEnemyPicture(enemy);
-    SetDrawBright(RestingBright, RestingBright, RestingBright);
-  } else if (enemy.kind == Bullet) {
-    result = DrawEnemyPicture(enemy);
-    SetDrawBright(RestingBright, RestingBright, RestingBright);
+  // A code no kind has draws nothing, but its clock still runs.
+  if (const EnemyKindRecord* kind = EnemyKindOf(enemy.kind)) {
+    result = DrawAsItsKind(enemy, *kind);
   }
   SetDrawBlendMode(DX_BLENDMODE_NOBLEND, 0);
   enemy.hitFlash = false;

@@ -1,6 +1,7 @@
-// Controls of the kit for tests, replays and tools. The game itself never
-// needs these: they let a caller feed the input, switch off pacing, run
-// without a display and read back what was drawn.
+// Controls of the kit for the shell, replays, tests and tools: they let a
+// caller feed the input, switch off pacing, run without a display, read back
+// what was drawn, load ahead and talk to the page around the game. The game
+// folders never include this (scripts/check-includes.sh holds them to it).
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kit/kit.h"
+#include "player/ship.h"
 
 std::string LifeText(int32_t life) {
   // The death sequence runs life down to -3; the line never shows that.

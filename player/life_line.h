@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "player/ship.h"
+struct PlayerShip;
 
 void DrawLifeText(const PlayerShip& ship);
 

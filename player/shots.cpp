@@ -7,6 +7,7 @@
 #include "controls/control_state.h"
 #include "kit/kit.h"
 #include "player/player_assets.h"
+#include "player/ship.h"
 #include "world/play_area.h"
 #include "world/play_math.h"
 

@@ -1,7 +1,6 @@
 // The ship's shots: firing, flight and drawing.
 #pragma once
 
-#include "player/ship.h"
 #include "world/entity_list.h"
 
 struct Shot {
@@ -12,6 +11,8 @@ struct Shot {
 };
 
 extern EntityList<Shot> shotList;
+
+struct PlayerShip;
 
 void FireShots(const PlayerShip& ship);
 void SpawnShot(double x, double y, double angle);

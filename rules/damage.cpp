@@ -3,6 +3,7 @@
 #include "audio/audio_setup.h"
 #include "effects/explosions.h"
 #include "effects/power_items.h"
+#include "enemies/enemy_kinds.h"
 #include "kit/kit.h"
 #include "world/play_math.h"
 
@@ -11,34 +12,6 @@ int32_t score = 0;
 namespace {
 
 constexpr int DropChanceBelow = 20;  // out of GetRand(100): 20 in 101
-
-struct Award {
-  int32_t points;
-  double explosionScale;
-};
-
-// Points and explosion size by kind; bullets are never shot down.
-bool AwardFor(int32_t kind, Award& award) {
-  switch (kind) {
-    case Gunner:
-      award = {100, 2.0};
-      return true;
-    case Chaser:
-      award = {200, 1.0};
-      return true;
-    case Burster:
-      award = {400, 3.0};
-      return true;
-    case Cruiser:
-      award = {5024, 5.0};
-      return true;
-    case Spider:
-      award = {800, 4.0};
-      return true;
-    default:
-      return false;
-  }
-}
 
 }  // namespace
 
@@ -60,9 +33,10 @@ void DamageEnemy(Enemy& enemy) {
     SpawnPowerItem(enemy.x, enemy.y, PlayCos(b), PlaySin(a));
   }
 
-  Award award{};
-  if (AwardFor(enemy.kind, award)) {
-    score += award.points;
-    SpawnExplosion(enemy.x, enemy.y, award.explosionScale);
+  // Only ships score; bullets are never shot down.
+  const EnemyKindRecord* kind = EnemyKindOf(enemy.kind);
+  if (kind != nullptr && kind->ship) {
+    score += kind->points;
+    SpawnExplosion(enemy.x, enemy.y, kind->explosionScale);
   }
 }

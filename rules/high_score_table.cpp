@@ -9,12 +9,12 @@
 #include <system_error>
 
 #include "kit/kit.h"
+#include "world/settings_file.h"
 
 namespace {
 
 constexpr const char* ScoreFile = "score.ini";
 constexpr int StoredEntries = 10;
-constexpr std::streamsize LabelSkipLimit = 100;
 
 const char* PlaceSuffix(int place) {
   switch (place) {
@@ -60,11 +60,7 @@ void HighScoreTable::Load() {
   // the entries repeat the last good value.
   int32_t value = 0;
   for (int i = 0; i < StoredEntries; ++i) {
-    in.ignore(LabelSkipLimit, '=');
-    int32_t read = 0;
-    if (in >> read) {
-      value = read;
-    }
+    ReadSettingsNumber(in, value);
     entries.push_back(value);
     Sort();
   }

@@ -1,18 +1,13 @@
 #include "audio/audio_config.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 
 #include "audio/audio_setup.h"
 #include "testsupport/files.h"
-#include "testsupport/folder_snapshot.h"
-#include "testsupport/ordinary_user.h"
+#include "testsupport/players_file_setups.h"
 #include "testsupport/temp_directory.h"
 
 namespace {
@@ -97,63 +92,19 @@ TEST(VolumeLevelTest, PercentOnTheKitScaleTruncates) {
 // ---- The default file, written as an ordinary user ----------------------------
 //
 // The defaults are written only where config.ini could not be opened, and then
-// only where a plain write could go (see testsupport/ordinary_user.h).
+// only where a plain write could go (see testsupport/players_file_setups.h).
 
-struct DefaultWriteCase {
-  const char* name;
-  std::function<void()> prepare;  // then everything is given to the player
-  const char* savedIn;            // where the defaults land, "" for nowhere
-};
-
-void PrintTo(const DefaultWriteCase& c, std::ostream* out) { *out << c.name; }
-
-const DefaultWriteCase DefaultWriteCases[] = {
-    // Cannot be read, so it may hold settings the game never saw.
-    {"WriteOnlyFileIsLeftAlone",
-     [] {
-       std::ofstream("config.ini") << "players own settings\n";
-       fs::permissions("config.ini", fs::perms(0200));
-     },
-     ""},
-    // A named pipe is not waited on: the defaults, and the pipe stays.
-    {"NamedPipeIsNotWaitedOn", [] { ::mkfifo("config.ini", 0644); }, ""},
-    // A link into a synced folder whose file is not made yet: made there.
-    {"LinkToAFileNotMadeYet",
-     [] {
-       fs::create_directory("synced");
-       fs::create_symlink("synced/config.ini", "config.ini");
-     },
-     "synced/config.ini"},
-};
-
-class AudioConfigDefaultFile : public ::testing::TestWithParam<DefaultWriteCase> {
- protected:
-  testsupport::TempWorkingDirectory directory;
-};
+class AudioConfigDefaultFile : public testsupport::PlayersFileTest {};
 
 TEST_P(AudioConfigDefaultFile, WrittenOnlyWhereAPlainWriteCould) {
-  const DefaultWriteCase& c = GetParam();
-  c.prepare();
-  testsupport::GiveFolderToOrdinaryUser(directory.path());
-  const testsupport::FolderSnapshot before = testsupport::SnapshotFolder(directory.path());
-  const int result = testsupport::RunAsOrdinaryUser([] {
-    ::umask(022);
+  ExpectSavedOnlyWhereAPlainWriteCould("config.ini", DefaultConfigFile, [] {
     const AudioVolumes volumes = ReadAudioConfig();
     return volumes.bgmVolume == 50 && volumes.seVolume == 50 ? 0 : 1;
   });
-  EXPECT_EQ(result, 0) << "the defaults are used";
-  const testsupport::FolderSnapshot after = testsupport::SnapshotFolder(directory.path());
-  const std::string savedIn = c.savedIn;
-  testsupport::ExpectSameFolder(
-      after, savedIn.empty()
-                 ? before
-                 : testsupport::SavedIn(before, after, savedIn, DefaultConfigFile, false));
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayersFiles, AudioConfigDefaultFile,
-                         ::testing::ValuesIn(DefaultWriteCases),
-                         [](const ::testing::TestParamInfo<DefaultWriteCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         ::testing::ValuesIn(testsupport::MissingSettingsFileSetUps("config.ini")),
+                         testsupport::SetUpName);
 
 }  // namespace

@@ -24,7 +24,8 @@ TEST(EnemyHitRadiusTest, GivesEachKindItsBodyAndSwellsAWornChaser) {
   };
   const Case cases[] = {{Gunner, 10, 20},  {Chaser, 20, 8}, {Chaser, 19, 12}, {Chaser, 15, 30},
                         {Chaser, 10, 52},  {Chaser, 5, 74}, {Chaser, 1, 92},  {Burster, 30, 32},
-                        {Cruiser, 80, 80}, {Bullet, 1, 4},  {Spider, 40, 40}, {7, 1, 0}};
+                        {Cruiser, 80, 80}, {Bullet, 1, 4},  {Spider, 40, 40}, {7, 1, 0},
+                        {-1, 1, 0}};
   for (const Case& c : cases) {
     Enemy enemy{};
     enemy.kind = c.kind;

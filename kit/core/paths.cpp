@@ -2,11 +2,18 @@
 #include <string>
 
 #include "kit/core/core_internal.h"
-#ifdef __EMSCRIPTEN__
-#include "kit/web/browser.h"
-#endif
 
 namespace kit::detail {
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// The folder the page's files were packed into; the game's paths are read
+// relative to it. The working folder is the player's stored folder instead.
+constexpr char PageAssetFolder[] = "/assets/";
+
+}  // namespace
+#endif
 
 std::string WithForwardSlashes(const std::string& path) {
   std::string portable = path;

@@ -12,10 +12,8 @@
 #include <string_view>
 
 #include "kit/core/system_calls.h"
+#include "kit/files/page_storage.h"
 #include "kit/kit.h"
-#ifdef __EMSCRIPTEN__
-#include "kit/web/browser.h"
-#endif
 
 namespace {
 

@@ -1,9 +1,6 @@
 #include "kit/window/display_mode.h"
 
 #include "kit/window/window_internal.h"
-#ifdef __EMSCRIPTEN__
-#include "kit/web/browser.h"
-#endif
 
 namespace kit::detail {
 namespace {

@@ -27,9 +27,6 @@
 #include "kit/window/sharp_scale.h"
 #include "kit/window/window_internal.h"
 #include "kit/window/x11_image.h"
-#ifdef __EMSCRIPTEN__
-#include "kit/web/browser.h"
-#endif
 
 namespace {
 

@@ -42,6 +42,15 @@ void PresentLastFrameAgain();
 // The way frames reach the screen, chosen when the window opened.
 const PresentChoice& CurrentPresentChoice();
 
+// ---- Inside a browser page (page_window.cpp, the page build only) -------------
+
+// The page shows the canvas smoothed to the largest 4:3 rectangle it has; the
+// canvas is the picture enlarged by the next whole factor of that (sharp), as
+// the desktop window does it. Sets the window to that size when it differs.
+void MatchWindowToPage(SDL_Window* window);
+// Asks the page to enter or leave full screen.
+void TogglePageFullscreen();
+
 // ---- Frame pacing (frame_pacing.cpp) -----------------------------------
 
 // Waits for the next 1/60 s deadline (at once when pacing is off); with the

@@ -6,15 +6,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "testsupport/files.h"
-#include "testsupport/folder_snapshot.h"
 #include "testsupport/ordinary_user.h"
+#include "testsupport/players_file_setups.h"
 #include "testsupport/temp_directory.h"
 
 namespace {
@@ -133,7 +131,7 @@ TEST(HighScoreFile, SortKeepsTheLargestFirst) {
 // ---- score.ini as players set it up ----------------------------------------
 //
 // Each game over is played as an ordinary user (see
-// testsupport/ordinary_user.h): start-up loads the table, the run's 4000 is
+// testsupport/players_file_setups.h): start-up loads the table, the run's 4000 is
 // added and the table saved. What the player owns keeps its kind, link,
 // owner, permission bits and hard links; the scores reach the file only where
 // a plain write by that user could.
@@ -150,24 +148,7 @@ void PlayersScoreFile(const char* path, mode_t mode) {
   fs::permissions(path, fs::perms(mode));
 }
 
-// What else holds for a set-up; most need none of it.
-struct SetUpConditions {
-  bool inPlace = false;  // the file keeps its inode
-  bool readOnlyFolder = false;
-  bool someoneElsesFile = false;  // score.ini stays root's
-  off_t fileSizeLimit = 0;        // none when 0
-};
-
-struct PlayerSetUp {
-  const char* name;
-  std::function<void()> prepare;  // in the game folder; then all is given to the player
-  const char* savedIn;            // where the new table lands, "" for nowhere
-  SetUpConditions when = {};
-};
-
-void PrintTo(const PlayerSetUp& c, std::ostream* out) { *out << c.name; }
-
-const PlayerSetUp PlayerSetUps[] = {
+const testsupport::PlayersFileSetUp PlayerSetUps[] = {
     {"UnreadableMode000", [] { PlayersScoreFile("score.ini", 0000); }, ""},
     {"ReadOnlyMode444", [] { PlayersScoreFile("score.ini", 0444); }, ""},
     // Not waited on, and then kept as an unreadable file is.
@@ -198,47 +179,20 @@ const PlayerSetUp PlayerSetUps[] = {
     {"DiskFull", [] { PlayersScoreFile("score.ini", 0644); }, "", {.fileSizeLimit = 16}},
 };
 
-class ScoreFileAsThePlayerSetItUp : public ::testing::TestWithParam<PlayerSetUp> {
- protected:
-  testsupport::TempWorkingDirectory directory;
-};
+class ScoreFileAsThePlayerSetItUp : public testsupport::PlayersFileTest {};
 
 TEST_P(ScoreFileAsThePlayerSetItUp, GameOverSavesOnlyWhereAPlainWriteCould) {
-  const PlayerSetUp& c = GetParam();
-  const SetUpConditions& when = c.when;
-  if (when.someoneElsesFile && ::geteuid() != 0) {
-    GTEST_SKIP() << "only root can give a file to someone else; CI runs as root";
-  }
-  c.prepare();
-  testsupport::GiveFolderToOrdinaryUser(directory.path());
-  if (when.someoneElsesFile) ::lchown("score.ini", 0, 0);
-  if (when.readOnlyFolder) fs::permissions(directory.path(), fs::perms(0555));
-  const testsupport::FolderSnapshot before = testsupport::SnapshotFolder(directory.path());
-
-  const int result = testsupport::RunAsOrdinaryUser([&] {
-    ::umask(022);
-    if (when.fileSizeLimit > 0) testsupport::LimitFileSize(when.fileSizeLimit);
+  ExpectSavedOnlyWhereAPlainWriteCould("score.ini", ScoresAfterTheRun, [] {
     HighScoreTable table;
     table.Load();
     table.Add(4000);
     table.Save();
     return 0;
   });
-  fs::permissions(directory.path(), fs::perms::owner_all);
-  ASSERT_EQ(result, 0);
-
-  const testsupport::FolderSnapshot after = testsupport::SnapshotFolder(directory.path());
-  const std::string savedIn = c.savedIn;
-  testsupport::ExpectSameFolder(
-      after, savedIn.empty()
-                 ? before
-                 : testsupport::SavedIn(before, after, savedIn, ScoresAfterTheRun, when.inPlace));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ScoreFileAsThePlayerSetItUp, ::testing::ValuesIn(PlayerSetUps),
-                         [](const ::testing::TestParamInfo<PlayerSetUp>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testsupport::SetUpName);
 
 // The table read nothing from the file, so even once the file can be read
 // again (the player mends its mode mid-run) the table must not be saved

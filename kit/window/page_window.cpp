@@ -1,9 +1,11 @@
+// The window inside a browser page: the page decides its size and its full
+// screen, the window follows.
 #include <emscripten.h>
 
 #include <algorithm>
 
 #include "kit/kit.h"
-#include "kit/web/browser.h"
+#include "kit/window/window_internal.h"
 
 namespace kit::detail {
 namespace {
@@ -23,6 +25,12 @@ void MatchWindowToPage(SDL_Window* window) {
   if (width != ScreenWidth * factor || height != ScreenHeight * factor) {
     SDL_SetWindowSize(window, ScreenWidth * factor, ScreenHeight * factor);
   }
+}
+
+void TogglePageFullscreen() {
+  EM_ASM({
+    if (Module.toggleFullscreen) Module.toggleFullscreen();
+  });
 }
 
 }  // namespace kit::detail

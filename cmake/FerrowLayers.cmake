@@ -1,0 +1,22 @@
+# The layers of HACKING.md as libraries, shared by the desktop build (the
+# repository's CMakeLists.txt) and the page's (shell/web/CMakeLists.txt).
+# FERROW_ROOT is the repository, the one include root of every layer.
+
+# From the bottom up; each folder's CMakeLists.txt makes its library and
+# links it to the layers below it that it uses.
+set(FERROW_LAYER_FOLDERS numeric kit world controls audio backdrop effects player enemies rules shell)
+
+# Before anything compiles, every include of every layer is checked against the
+# table of HACKING.md; an include that runs up the layers stops the build with
+# the rule it breaks.
+add_custom_target(ferrow_include_check
+  COMMAND bash ${FERROW_ROOT}/scripts/check-includes.sh
+  COMMENT "Checking that every include runs down the layers"
+  VERBATIM)
+
+# One layer's library: built only after the include check has passed.
+function(ferrow_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${FERROW_ROOT})
+  add_dependencies(${name} ferrow_include_check)
+endfunction()
