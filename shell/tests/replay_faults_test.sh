@@ -12,10 +12,8 @@ ferrow=$1
 good=$2
 game=$3
 memory_cases=$4
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../../testsupport/script_checks.sh"
 size=$(stat -c %s "$good")
-failures=0
 
 # expect_failure NAME FILE PATTERN [KILOBYTES]: the replay of FILE must fail
 # with PATTERN on stderr, within a bounded time and, when given, in that much
@@ -28,8 +26,7 @@ expect_failure() {
   ) >"$work/out" 2>"$work/err"
   local code=$?
   if [ "$code" -ne 1 ] || [ -s "$work/out" ] || ! grep -Eq "^ferrow: .*($pattern)" "$work/err"; then
-    echo "FAIL $name: exit $code, stdout '$(cat "$work/out")', stderr '$(cat "$work/err")'"
-    failures=$((failures + 1))
+    fail "$name: exit $code, stdout '$(cat "$work/out")', stderr '$(cat "$work/err")'"
   else
     echo "ok   $name: $(cat "$work/err")"
   fi
@@ -62,7 +59,7 @@ mkdir "$work/a folder"
 expect_failure "folder" "$work/a folder" "regular file"
 ln -s "$good" "$work/link"
 env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$ferrow" --replay "$work/link" --fast >"$work/out" 2>&1 ||
-  { echo "FAIL a link to a replay: $(cat "$work/out")"; failures=$((failures + 1)); }
+  fail "a link to a replay: $(cat "$work/out")"
 
 # Huge files: the mark is checked, and then the size, before anything more is read.
 memory=unlimited
@@ -85,18 +82,16 @@ for target in "$work/no folder/run.ferrow-replay" "$work/folder"; do
   code=$?
   if [ "$code" -ne 1 ] || [ -s "$work/out" ] ||
     ! grep -q "^ferrow: cannot write the replay file $target" "$work/err"; then
-    echo "FAIL record to $target: exit $code, stdout '$(cat "$work/out")', stderr '$(cat "$work/err")'"
-    failures=$((failures + 1))
+    fail "record to $target: exit $code, stdout '$(cat "$work/out")', stderr '$(cat "$work/err")'"
   else
     echo "ok   record to $target: refused, exit 1"
   fi
 done
-[ -z "$(ls -A "$work/folder")" ] || { echo "FAIL files made in $work/folder"; failures=$((failures + 1)); }
+[ -z "$(ls -A "$work/folder")" ] || fail "files made in $work/folder"
 
 # A settings file larger than a replay holds: refused before the run, in a
 # game folder of its own, with nothing recorded.
-mkdir "$work/game"
-for assets in img model snd bgm; do ln -s "$game/$assets" "$work/game/$assets"; done
+link_assets "$game" "$work/game"
 head -c $(((1 << 20) + 1)) /dev/zero | tr '\0' '0' >"$work/game/score.ini"
 (
   cd "$work/game" &&
@@ -106,8 +101,7 @@ head -c $(((1 << 20) + 1)) /dev/zero | tr '\0' '0' >"$work/game/score.ini"
 code=$?
 if [ "$code" -ne 1 ] || [ -s "$work/out" ] || [ -e "$work/big.ferrow-replay" ] ||
   ! grep -q "^ferrow: score.ini is larger than a replay can hold" "$work/err"; then
-  echo "FAIL record with a score.ini over 1 MiB: exit $code, stderr '$(cat "$work/err")'"
-  failures=$((failures + 1))
+  fail "record with a score.ini over 1 MiB: exit $code, stderr '$(cat "$work/err")'"
 else
   echo "ok   record with a score.ini over 1 MiB: $(cat "$work/err")"
 fi
@@ -118,8 +112,7 @@ for arguments in "--bogus" "--fast" "--replay" "--record $work/x --fast" "--repl
   env -u DISPLAY -u WAYLAND_DISPLAY "$ferrow" $arguments >"$work/out" 2>"$work/err"
   code=$?
   if [ "$code" -ne 2 ] || [ -s "$work/out" ] || ! grep -q "^usage: ferrow" "$work/err"; then
-    echo "FAIL ferrow $arguments: exit $code, stderr '$(cat "$work/err")'"
-    failures=$((failures + 1))
+    fail "ferrow $arguments: exit $code, stderr '$(cat "$work/err")'"
   else
     echo "ok   ferrow $arguments: usage, exit 2"
   fi
@@ -143,11 +136,10 @@ for argument in --help -h --version; do
     done
   fi
   if [ -n "$problem" ]; then
-    echo "FAIL ferrow $argument:$problem"
-    failures=$((failures + 1))
+    fail "ferrow $argument:$problem"
   else
     echo "ok   ferrow $argument: printed, exit 0"
   fi
 done
 
-[ "$failures" -eq 0 ]
+passed "every bad replay and argument refused"

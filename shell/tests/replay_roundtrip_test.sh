@@ -7,28 +7,21 @@
 set -u
 ferrow=$1
 game=$2
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../../testsupport/script_checks.sh"
 
-mkdir "$work/game"
-for assets in img model snd bgm; do ln -s "$game/$assets" "$work/game/$assets"; done
+link_assets "$game" "$work/game"
 cd "$work/game" || exit 1
 mkdir "$work/kept"
 ln -s "$work/kept/run.ferrow-replay" "$work/run.ferrow-replay"
 echo "the player's own notes" >"$work/run.ferrow-replay.tmp"
 env -u DISPLAY -u WAYLAND_DISPLAY FERROW_HEADLESS=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
   "$ferrow" --record "$work/run.ferrow-replay" >"$work/recorded" 2>"$work/record.log" &
-pid=$!
+background_pid=$!
 sleep 3
-kill -TERM "$pid"  # SDL turns it into a quit, as a closed window
-wait "$pid"
+kill -TERM "$background_pid"  # SDL turns it into a quit, as a closed window
+wait "$background_pid"
 code=$?
-pid=""
+background_pid=""
 if [ "$code" -ne 0 ] || [ ! -s "$work/kept/run.ferrow-replay" ]; then
   echo "FAIL: recording ended with $code: $(cat "$work/record.log")"
   exit 1

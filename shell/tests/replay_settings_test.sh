@@ -7,19 +7,12 @@ set -u
 ferrow=$1
 game=$2
 replay=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../../testsupport/script_checks.sh"
 
 # play DIRECTORY: replays from DIRECTORY with its own temporary directory.
 play() {
-  mkdir -p "$1" "$work/tmp"
-  for assets in img model snd bgm; do ln -s "$game/$assets" "$1/$assets"; done
+  mkdir -p "$work/tmp"
+  link_assets "$game" "$1"
   (cd "$1" && TMPDIR="$work/tmp" env -u DISPLAY -u WAYLAND_DISPLAY "$ferrow" --replay "$replay" --fast \
     >"$work/out" 2>"$work/err")
   local code=$?
@@ -42,5 +35,4 @@ for file in key.ini config.ini score.ini; do
   [ ! -e "$work/without/$file" ] || fail "$file was written in the working directory"
 done
 
-[ "$failures" -eq 0 ] && echo "settings untouched"
-[ "$failures" -eq 0 ]
+passed "settings untouched"

@@ -10,20 +10,12 @@ set -u
 ferrow=$1
 game=$2
 memory_cases=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../../testsupport/script_checks.sh"
 
 # A fresh game folder beside the assets, entered.
 new_game_folder() {
   rm -rf "$work/game"
-  mkdir "$work/game"
-  for assets in img model snd bgm; do ln -s "$game/$assets" "$work/game/$assets"; done
+  link_assets "$game" "$work/game"
   cd "$work/game" || exit 1
 }
 
@@ -79,5 +71,4 @@ if [ "$memory_cases" = 1 ]; then
     { grep -qx "ferrow: out of memory" "$work/err" || fail "900 MB replay: not 'out of memory'"; }
 fi
 
-[ "$failures" -eq 0 ] || exit 1
-echo "every failed start said why"
+passed "every failed start said why"

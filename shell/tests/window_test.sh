@@ -136,30 +136,23 @@ picture() {
 
 # P pauses: the picture stands still (the helper finds it still), comes back
 # at once after the window was hidden, and P again resumes play.
+# back_within_limit HELPER WHAT: the helper's picture comes back within the
+# limit in one of three tries.
+back_within_limit() {
+  local result ms
+  for try in 1 2 3; do
+    result=$("$1" "$window") || fail "$2: $result"
+    echo "$2, $result"
+    ms=$(sed -n 's/^picture back after \([0-9]*\) ms.*/\1/p' <<<"$result")
+    [ "$ms" -le "$limit" ] && return 0
+  done
+  fail "$2: the picture took more than $limit ms to come back, three times"
+}
+
 press p
-back=""
-for try in 1 2 3; do
-  result=$("$hide_window" "$window") || fail "pause: $result"
-  echo "paused, $result"
-  ms=$(sed -n 's/^picture back after \([0-9]*\) ms.*/\1/p' <<<"$result")
-  if [ "$ms" -le "$limit" ]; then
-    back=$ms
-    break
-  fi
-done
-[ -n "$back" ] || fail "the paused picture took more than $limit ms to come back, three times"
+back_within_limit "$hide_window" "paused"
 xdotool windowfocus "$window" 2>/dev/null
-back=""
-for try in 1 2 3; do
-  result=$("$cover_window" "$window") || fail "pause, covered: $result"
-  echo "paused and covered, $result"
-  ms=$(sed -n 's/^picture back after \([0-9]*\) ms.*/\1/p' <<<"$result")
-  if [ "$ms" -le "$limit" ]; then
-    back=$ms
-    break
-  fi
-done
-[ -n "$back" ] || fail "the covered part of the paused picture took more than $limit ms, three times"
+back_within_limit "$cover_window" "paused and covered"
 sleep 0.3
 [ "$(picture paused1)" = "$(picture paused2)" ] || fail "the game moved while paused"
 press p
