@@ -377,7 +377,7 @@ async function playByTouch(phone, errors) {
   const rightAfter = await countShotPixelsIn(page, 0.65, 0, 1, 0.5);
   await shoot(page, `touch-${phone.name}-moved`);
   check(`${name}: a drag on the left half moves the ship while the other finger fires`,
-        rightAfter > rightBefore + 20,
+        rightAfter > rightBefore + 50,
         `shot-coloured pixels in the right third above ${rightBefore} before the drag, ${rightAfter} after`);
   await fingers.up(2);
 
