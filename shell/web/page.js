@@ -202,8 +202,9 @@
     touchUsed = true;
     touchSeen = false;
     if (fingers[side]) return;
-    const { clientX: x, clientY: y } = event;
-    fingers[side] = { id: event.pointerId, startX: x, startY: y, x, y };
+    const x = event.clientX;
+    const y = event.clientY;
+    fingers[side] = { id: event.pointerId, startX: x, startY: y, x: x, y: y };
     drawStick(side);
   });
   window.addEventListener('pointermove', (event) => {
