@@ -5,7 +5,10 @@
 // reload and after the browser is started again on the same profile; that the
 // lost run, saved from the page, plays on the desktop game to the same score;
 // that damaged files in the browser's storage are played over and kept; and
-// that a run given as ?replay=<url> plays in the page to its recorded end.
+// that a run given as ?replay=<url> plays in the page to its recorded end;
+// that the game keeps its speed at 1920 x 1080; and on an emulated phone,
+// upright and sideways, that the picture fits the screen with nothing over
+// it and a run is played to its end by touch alone.
 // Ends with an "N passed, N failed" line; the exit status is 1 on any failure.
 // Usage: node browser_test.mjs URL [screenshot folder]
 import { execFileSync } from 'node:child_process';
@@ -325,7 +328,7 @@ async function waitForPrompt(page) {
 // Plays on a phone by touch alone: a tap starts the game and skips to play;
 // a finger held on the right half fires, a drag on the left half moves the
 // ship, the pause button pauses; then the run is played to its end.
-async function playByTouch(phone, errors) {
+async function playByTouch(browser, phone, errors) {
   const page = await openGame(browser, errors, phoneViewport(phone));
   const name = `touch, ${phone.name} ${phone.width}x${phone.height}`;
   const fingers = await touchScreen(page);
@@ -422,7 +425,7 @@ async function playByTouch(phone, errors) {
 
 // The frame rate at 1920 x 1080: the game keeps its 60 frames a second (a
 // floor with room for a loaded machine; measure.mjs gives the figures).
-async function frameRateAt1080p(errors) {
+async function frameRateAt1080p(browser, errors) {
   const page = await openGame(browser, errors, { width: 1920, height: 1080 });
   await startGame(page);
   const start = await skipToStartScreen(page);
@@ -583,8 +586,16 @@ try {
   check('a run given as ?replay= plays in the page to its recorded end', ended,
         await watched.evaluate(() => document.getElementById('prompt')?.textContent));
   await watched.close();
-  await frameRateAt1080p(errors);
-  for (const phone of phones) await playByTouch(phone, errors);
+  // A browser of their own, with storage as a new player's.
+  const phoneProfile = makeProfile();
+  const phoneBrowser = await launch(phoneProfile);
+  try {
+    await frameRateAt1080p(phoneBrowser, errors);
+    for (const phone of phones) await playByTouch(phoneBrowser, phone, errors);
+  } finally {
+    await phoneBrowser.close();
+    removeProfile(phoneProfile);
+  }
   check('no error on the way', errors.length === 0, errors.join('; '));
 } catch (error) {
   check('the run went through', false, error.stack);
