@@ -1,5 +1,6 @@
-// The kit's own input source: the keyboard, the mouse, the pads and the
-// window's close, as the SDL events report them.
+// The kit's own input source: the keyboard, the mouse, the pads (the page's
+// touch sticks among them) and the window's close, as the SDL events report
+// them.
 #include "kit/input/input_devices.h"
 
 #include <SDL2/SDL.h>
@@ -9,6 +10,7 @@
 
 #include "kit/input/input_internal.h"
 #include "kit/input/keycodes.h"
+#include "kit/input/touch_sticks.h"
 #include "kit/kit_control.h"
 
 namespace kit::detail {
@@ -71,7 +73,13 @@ bool AnyKeyboardKeyDown() {
 }
 
 struct DeviceInputSource final : InputSource {
-  int ReadJoypad(DINPUT_JOYSTATE& state) override { return ReadFirstPad(state); }
+  // A plugged-in pad and the touch sticks read as one pad.
+  int ReadJoypad(DINPUT_JOYSTATE& state) override {
+    const int padResult = ReadFirstPad(state);
+    const TouchSticks sticks = ReadTouchSticks();
+    AddTouchSticks(sticks, state);
+    return sticks.used ? 0 : padResult;
+  }
 
   void ReadKeys(char keys[256]) override {
     std::memset(keys, 0, 256);
@@ -84,7 +92,7 @@ struct DeviceInputSource final : InputSource {
 
   int ReadAnyKey(int checkType) override {
     if ((checkType & CheckKeyboard) && AnyKeyboardKeyDown()) return CheckKeyboard;
-    if ((checkType & CheckPad) && AnyPadInputDown()) return CheckPad;
+    if ((checkType & CheckPad) && (AnyPadInputDown() || TouchDown())) return CheckPad;
     if ((checkType & CheckMouse) && devices.cursorInWindow && devices.mouseButtonsDown != 0) {
       return CheckMouse;
     }

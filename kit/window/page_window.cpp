@@ -10,8 +10,10 @@
 namespace kit::detail {
 namespace {
 
-// Beyond this the copy to the canvas costs more than the sharpness gains: a
-// larger page smooths the last step.
+// The page asks for 1 where the browser enlarges the canvas sharp itself;
+// elsewhere for the next whole factor of the picture. Beyond this the copy to
+// the canvas costs more than the sharpness gains: a larger page smooths the
+// last step.
 constexpr int MaxCanvasFactor = 3;
 
 }  // namespace

@@ -5,7 +5,10 @@
 // reload and after the browser is started again on the same profile; that the
 // lost run, saved from the page, plays on the desktop game to the same score;
 // that damaged files in the browser's storage are played over and kept; and
-// that a run given as ?replay=<url> plays in the page to its recorded end.
+// that a run given as ?replay=<url> plays in the page to its recorded end;
+// that the game keeps its speed at 1920 x 1080; and on an emulated phone,
+// upright and sideways, that the picture fits the screen with nothing over
+// it and a run is played to its end by touch alone.
 // Ends with an "N passed, N failed" line; the exit status is 1 on any failure.
 // Usage: node browser_test.mjs URL [screenshot folder]
 import { execFileSync } from 'node:child_process';
@@ -64,6 +67,14 @@ async function countShotPixels(page, half) {
                       (r, g, b) => r > 200 && g > 140 && b < 150 && r - b > 100);
 }
 
+// Shot-coloured pixels in a part of the picture given as fractions of it.
+async function countShotPixelsIn(page, left, top, right, bottom) {
+  const [width, height] = await page.evaluate(() => [canvas.width, canvas.height]);
+  return countColours(page, Math.round(width * left), Math.round(height * top), Math.round(width * right),
+                      Math.round(height * bottom),
+                      (r, g, b) => r > 200 && g > 140 && b < 150 && r - b > 100);
+}
+
 // A pad as the browser's gamepad support shows one (the standard layout); a
 // real pad cannot be plugged into CI. Its buttons are set from the test.
 function fakePad() {
@@ -119,8 +130,9 @@ const isStartScreen = (p) =>
   lit(p, 4) > 0.3 && lit(p, 5, 6) > 1.2 && lit(p, 7) > 0.3 && lit(p, 13, 14) > 0.02;
 const isPlay = (p) => lit(p, 0) > 0.02 && lit(p, 0) < 0.5 && lit(p, 4, 7) < 0.1 && lit(p, 5, 6) < 0.3;
 
-async function openGame(browser, errors) {
+async function openGame(browser, errors, viewport = null) {
   const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
   page.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
   page.on('console', (message) => {
     if (message.type() === 'error') errors.push(`console: ${message.text()}`);
@@ -215,6 +227,220 @@ async function storedFilesSettled(page) {
   // A second look after one more frame, in case a write came with the last one.
   await sleep(200);
   await page.waitForFunction(() => Module.savedFilesSettled(), { timeout: 10000 });
+}
+
+
+// ---- Phones: the layout, and play by touch alone ----------------------------
+
+const phones = [
+  { name: 'portrait', width: 390, height: 844 },
+  { name: 'landscape', width: 844, height: 390 },
+];
+const phoneViewport = (phone) => ({
+  width: phone.width, height: phone.height, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+});
+
+// Where the picture is on the page, and every visible control that overlaps it.
+async function pictureLayout(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById('canvas').getBoundingClientRect();
+    const overlapping = [];
+    for (const element of document.querySelectorAll('button, a, input, progress, #panel, #notice')) {
+      const rect = element.getBoundingClientRect();
+      if (rect.width === 0 || rect.height === 0 || getComputedStyle(element).visibility === 'hidden') continue;
+      if (rect.left < box.right - 0.5 && rect.right > box.left + 0.5 && rect.top < box.bottom - 0.5 &&
+          rect.bottom > box.top + 0.5) {
+        overlapping.push(element.id || element.tagName.toLowerCase());
+      }
+    }
+    return { left: box.left, top: box.top, right: box.right, bottom: box.bottom, width: box.width,
+             height: box.height, overlapping };
+  });
+}
+
+function layoutProblems(layout, phone) {
+  const problems = [];
+  if (layout.left < -0.5 || layout.top < -0.5 || layout.right > phone.width + 0.5 ||
+      layout.bottom > phone.height + 0.5) {
+    problems.push(`picture at ${layout.left},${layout.top} to ${layout.right},${layout.bottom} ` +
+                  `in a ${phone.width}x${phone.height} screen`);
+  }
+  if (Math.abs(layout.width / layout.height - 4 / 3) > 0.01) {
+    problems.push(`picture ${layout.width}x${layout.height}, not 4:3`);
+  }
+  // The largest that fits: it fills the screen's width or its height.
+  if (Math.max(layout.width / phone.width, layout.height / phone.height) < 0.97) {
+    problems.push(`picture ${layout.width}x${layout.height}, small for the screen`);
+  }
+  if (layout.overlapping.length > 0) problems.push(`over the picture: ${layout.overlapping.join(', ')}`);
+  return problems;
+}
+
+// Fingers on the touch screen, through the browser's own touch events.
+async function touchScreen(page) {
+  const session = await page.target().createCDPSession();
+  const fingers = new Map();
+  const send = (type) => session.send('Input.dispatchTouchEvent', {
+    type, touchPoints: [...fingers.entries()].map(([id, at]) => ({ id, x: at.x, y: at.y })),
+  });
+  return {
+    down: async (id, x, y) => {
+      fingers.set(id, { x, y });
+      await send('touchStart');
+    },
+    move: async (id, x, y) => {
+      fingers.set(id, { x, y });
+      await send('touchMove');
+    },
+    // touchEnd names the fingers lifted.
+    up: async (id) => {
+      const at = fingers.get(id);
+      fingers.delete(id);
+      await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [{ id, x: at.x, y: at.y }] });
+    },
+  };
+}
+
+// A point of the picture, given as fractions of it, in the page.
+async function pointOnPicture(page, x, y) {
+  const box = await pictureLayout(page);
+  return { x: box.left + box.width * x, y: box.top + box.height * y };
+}
+
+// A tap the game sees (held for two frames of the game, as tap() holds a key).
+async function tapPicture(page, fingers, x = 0.5, y = 0.5) {
+  const at = await pointOnPicture(page, x, y);
+  const framesBefore = await page.evaluate(() => window.framesDrawn);
+  await fingers.down(9, at.x, at.y);
+  const until = Date.now() + 1000;
+  await sleep(120);
+  while (Date.now() < until && (await page.evaluate(() => window.framesDrawn)) < framesBefore + 2) {
+    await sleep(20);
+  }
+  await fingers.up(9);
+}
+
+async function waitForPrompt(page) {
+  await page.waitForFunction(
+    () => document.getElementById('prompt')?.textContent.includes('press a key'), { timeout: 60000 });
+}
+
+// Plays on a phone by touch alone: a tap starts the game and skips to play;
+// a finger held on the right half fires, a drag on the left half moves the
+// ship, the pause button pauses; then the run is played to its end.
+async function playByTouch(browser, phone, errors) {
+  const page = await openGame(browser, errors, phoneViewport(phone));
+  const name = `touch, ${phone.name} ${phone.width}x${phone.height}`;
+  const fingers = await touchScreen(page);
+  const before = await pictureLayout(page);
+  await tapPicture(page, fingers);
+  const logo = await waitForPicture(page, isLogo, 15000);
+  check(`${name}: a tap starts the game`, logo !== null);
+  const problems = layoutProblems(await pictureLayout(page), phone);
+  check(`${name}: the picture is the largest 4:3 on the screen, wholly inside it, with nothing over it`,
+        problems.length === 0 && layoutProblems(before, phone).length === 0,
+        [...layoutProblems(before, phone).map((problem) => `before the start: ${problem}`), ...problems].join('; '));
+
+  let start = null;
+  for (const until = Date.now() + 60000; start === null && Date.now() < until;) {
+    await tapPicture(page, fingers);
+    start = await waitForPicture(page, isStartScreen, 1500);
+  }
+  let play = null;
+  for (let attempt = 0; start !== null && play === null && attempt < 4; attempt += 1) {
+    await tapPicture(page, fingers);
+    play = await waitForPicture(page, isPlay, 4000);
+  }
+  check(`${name}: taps skip to the start screen and start play`, start !== null && play !== null,
+        `start screen ${start !== null}, play ${play !== null}`);
+  await shoot(page, `touch-${phone.name}-play`);
+
+  // A finger held still on the right half fires up, as the up arrow does.
+  const aimAt = await pointOnPicture(page, 0.8, 0.7);
+  const quiet = await countShotPixels(page, 'upper');
+  await fingers.down(2, aimAt.x, aimAt.y);
+  await sleep(700);
+  const firing = await countShotPixels(page, 'upper');
+  check(`${name}: a finger held on the right half fires`, firing > quiet + 20,
+        `shot-coloured pixels above the ship ${quiet} before, ${firing} while held`);
+
+  // With it still held, a second finger dragged right on the left half moves
+  // the ship right: its shots now rise from the right of the picture.
+  const rightBefore = await countShotPixelsIn(page, 0.65, 0, 1, 0.5);
+  const moveAt = await pointOnPicture(page, 0.2, 0.7);
+  const box = await pictureLayout(page);
+  await fingers.down(1, moveAt.x, moveAt.y);
+  for (let step = 1; step <= 5; step += 1) {
+    await fingers.move(1, moveAt.x + (box.width * 0.12 * step) / 5, moveAt.y);
+    await sleep(30);
+  }
+  await sleep(900);
+  await fingers.up(1);
+  await sleep(300);
+  const rightAfter = await countShotPixelsIn(page, 0.65, 0, 1, 0.5);
+  await shoot(page, `touch-${phone.name}-moved`);
+  check(`${name}: a drag on the left half moves the ship while the other finger fires`,
+        rightAfter > rightBefore + 50,
+        `shot-coloured pixels in the right third above ${rightBefore} before the drag, ${rightAfter} after`);
+  await fingers.up(2);
+
+  // The pause button, shown on a touch screen beside the picture.
+  const pauseButton = await page.$('#pause-button');
+  const pauseShown = pauseButton !== null && (await pauseButton.isVisible());
+  if (pauseShown) {
+    await pauseButton.tap();
+    await sleep(400);
+  }
+  const paused = pauseShown && !(await moving(page, 600));
+  await shoot(page, `touch-${phone.name}-paused`);
+  if (pauseShown) {
+    await pauseButton.tap();
+    await sleep(400);
+  }
+  check(`${name}: the pause button pauses and resumes`, paused && (await moving(page, 600)),
+        `button shown ${pauseShown}, paused ${paused}`);
+
+  // The run to its end: fire for a while, then let the enemies end it.
+  await fingers.down(2, aimAt.x, aimAt.y);
+  await sleep(8000);
+  await fingers.up(2);
+  const gameOver = await waitForPicture(page, isStartScreen, 240000);
+  await shoot(page, `touch-${phone.name}-game-over`);
+  await storedFilesSettled(page);
+  const runBytes = await savedRunBytes(page);
+  let line = '';
+  try {
+    line = runBytes ? playOnDesktop(runBytes) : 'no run offered';
+  } catch (error) {
+    line = `${error.message} ${error.stderr ?? ''}`;
+  }
+  const played = /score=(\d+) lives=(-?\d+)/.exec(line);
+  const scores = await page.evaluate(() => new TextDecoder().decode(FS.readFile('/save/score.ini')));
+  const onFile = played !== null && new RegExp(`=${played[1]}\\n`).test(scores);
+  check(`${name}: a run played by touch to its end is scored and plays the same on the desktop`,
+        gameOver !== null && played !== null && Number(played[1]) > 0 && played[2] === '-3' && onFile,
+        `start screen ${gameOver !== null}, desktop: ${line}, scores on file: ${scores.replace(/\n/g, ' ')}`);
+  await page.close();
+}
+
+// The frame rate at 1920 x 1080: the game keeps its 60 frames a second (a
+// floor with room for a loaded machine; measure.mjs gives the figures).
+async function frameRateAt1080p(browser, errors) {
+  const page = await openGame(browser, errors, { width: 1920, height: 1080 });
+  await startGame(page);
+  const start = await skipToStartScreen(page);
+  const play = start !== null && (await startPlay(page)) !== null;
+  await sleep(1000);
+  await page.keyboard.down('ArrowUp');
+  const frames0 = await page.evaluate(() => window.framesDrawn);
+  const time0 = Date.now();
+  await sleep(4000);
+  const fps = ((await page.evaluate(() => window.framesDrawn)) - frames0) / ((Date.now() - time0) / 1000);
+  await page.keyboard.up('ArrowUp');
+  await shoot(page, 'play-1920x1080');
+  check('at 1920x1080 the game plays at its own speed (50 frames a second or more)', play && fps >= 50,
+        `play ${play}, ${fps.toFixed(1)} frames a second`);
+  await page.close();
 }
 
 const profile = makeProfile();
@@ -360,6 +586,16 @@ try {
   check('a run given as ?replay= plays in the page to its recorded end', ended,
         await watched.evaluate(() => document.getElementById('prompt')?.textContent));
   await watched.close();
+  // A browser of their own, with storage as a new player's.
+  const phoneProfile = makeProfile();
+  const phoneBrowser = await launch(phoneProfile);
+  try {
+    await frameRateAt1080p(phoneBrowser, errors);
+    for (const phone of phones) await playByTouch(phoneBrowser, phone, errors);
+  } finally {
+    await phoneBrowser.close();
+    removeProfile(phoneProfile);
+  }
   check('no error on the way', errors.length === 0, errors.join('; '));
 } catch (error) {
   check('the run went through', false, error.stack);
