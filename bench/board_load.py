@@ -118,6 +118,9 @@ def hammer_top(port, seconds, clients=4):
 def measure(build, database, folder, run, count, seconds):
     board, port = start_board(build, database, folder)
     try:
+        submit_all(port, run, 1)
+        wait_verified(port, [])
+        idle_rate, idle_p50, idle_p99 = hammer_top(port, seconds / 2)
         own0, children0 = clock_ticks(board.pid)
         began = time.monotonic()
         ids = submit_all(port, run, count)
@@ -134,6 +137,8 @@ def measure(build, database, folder, run, count, seconds):
             "CPU seconds per run (verifier)": verifier_cpu / count,
             "runs per second per core": count / verifier_cpu if verifier_cpu else float("inf"),
             "board's own CPU seconds per run": (own1 - own0) / count,
+            "GET /api/top per second, idle": idle_rate,
+            "GET /api/top p99 ms, idle": idle_p99,
             "GET /api/top per second under load": rate,
             "GET /api/top p50 ms": p50,
             "GET /api/top p99 ms": p99,

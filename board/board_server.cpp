@@ -265,6 +265,9 @@ int ServeBoard(const BoardOptions& options) {
   httplib::Server server;
   server.set_payload_max_length(options.limits.maxBytes);
   server.set_read_timeout(10, 0);
+  // Headers and body go out in two writes; without this the second waits
+  // for the client's delayed acknowledgement.
+  server.set_tcp_nodelay(true);
   Route(server, options, shared, queue, rates);
   // Port 0 takes any free port; the line below says which.
   const int port =

@@ -106,6 +106,9 @@ RunVerdict VerifyRun(const Verifier& verifier, const std::string& replay) {
     // Nothing of the board's own (its socket, its database) stays open in it.
     close_range(3, ~0U, 0);
     setrlimit(RLIMIT_CPU, &cpu);
+    // Below the board's own threads, so that requests are answered at once
+    // while every processor plays runs.
+    setpriority(PRIO_PROCESS, 0, 10);
     execv(argv[0], argv.data());
     _exit(127);
   }
