@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "board/run_name.h"
@@ -237,7 +238,7 @@ void Route(httplib::Server& server, const BoardOptions& options, SharedStore& sh
       [](const httplib::Request&, httplib::Response& response, std::exception_ptr failure) {
         std::string what = "unknown failure";
         try {
-          std::rethrow_exception(failure);
+          std::rethrow_exception(std::move(failure));
         } catch (const std::exception& failed) {
           what = failed.what();
         } catch (...) {
@@ -270,10 +271,9 @@ int ServeBoard(const BoardOptions& options) {
   server.set_tcp_nodelay(true);
   Route(server, options, shared, queue, rates);
   // Port 0 takes any free port; the line below says which.
-  const int port =
-      options.port == 0
-          ? server.bind_to_any_port(options.host.c_str())
-          : (server.bind_to_port(options.host.c_str(), options.port) ? options.port : -1);
+  const int port = options.port == 0
+                       ? server.bind_to_any_port(options.host)
+                       : (server.bind_to_port(options.host, options.port) ? options.port : -1);
   if (port < 0) {
     std::fprintf(stderr, "ferrow-board: cannot listen on %s:%d\n", options.host.c_str(),
                  options.port);

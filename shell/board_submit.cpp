@@ -60,7 +60,7 @@ int SubmitRunToBoard(const std::string& url, const std::string& name, const std:
   client.set_read_timeout(30, 0);
   const httplib::Params query = {{"name", name.empty() ? DefaultName() : name}};
   const std::string target = httplib::append_query_params(base + "/api/runs", query);
-  const auto sent = client.Post(target.c_str(), replay.bytes, "application/octet-stream");
+  const auto sent = client.Post(target, replay.bytes, "application/octet-stream");
   if (!sent || sent->status != 202) return Complain("the run was not taken: " + ErrorOf(sent));
   const std::string id = json::parse(sent->body, nullptr, false).value("id", "");
   std::printf("sent: run %s is queued at %s\n", id.c_str(), url.c_str());
@@ -69,7 +69,7 @@ int SubmitRunToBoard(const std::string& url, const std::string& name, const std:
   // The board plays it again; a long run takes a while.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(30);
   while (std::chrono::steady_clock::now() < deadline) {
-    const auto answer = client.Get((base + "/api/runs/" + id).c_str());
+    const auto answer = client.Get(base + "/api/runs/" + id);
     if (answer && answer->status == 200) {
       const json run = json::parse(answer->body, nullptr, false);
       const std::string status = run.is_object() ? run.value("status", "") : "";

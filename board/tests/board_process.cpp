@@ -74,15 +74,15 @@ Answer From(const httplib::Result& result) {
 }  // namespace
 
 Answer Post(int port, const std::string& path, const std::string& body) {
-  return From(Client(port).Post(path.c_str(), body, "application/octet-stream"));
+  return From(Client(port).Post(path, body, "application/octet-stream"));
 }
 
-Answer Get(int port, const std::string& path) { return From(Client(port).Get(path.c_str())); }
+Answer Get(int port, const std::string& path) { return From(Client(port).Get(path)); }
 
 std::string PreflightAllowedOrigin(int port, const std::string& path) {
   const httplib::Headers asking = {{"Origin", "http://page.example"},
                                    {"Access-Control-Request-Method", "POST"}};
-  const auto result = Client(port).Options(path.c_str(), asking);
+  const auto result = Client(port).Options(path, asking);
   return result ? result->get_header_value("Access-Control-Allow-Origin") : std::string();
 }
 
