@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "kit/kit_control.h"
 #include "shell/replay_file.h"
 #include "shell/replay_run.h"
 
@@ -36,6 +37,9 @@ int main(int argc, char* argv[]) try {
   if (!ParseReplay(std::move(bytes), replay, reason)) return Answer("failed " + reason);
   if (replay.header.formatVersion != ReplayFormatVersion)
     return Answer("failed the replay is in another version of the rules");
+  // Only the outcome counts: the pictures are not drawn, the drawing calls'
+  // results (which the enemies' pass reads) are the same.
+  kit::SetDrawPixels(false);
   RunOutcome outcome;
   if (!PlayReplayHeadless(replay, outcome, reason)) return Answer("failed " + reason);
   return Answer("played " + SummaryLine(outcome));
