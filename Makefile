@@ -6,13 +6,17 @@
 # make web-run  build the page and serve it on http://127.0.0.1:8080/
 # make web-test build the page, check that it plays the stored replays as the desktop
 #               does, frame for frame, and play it in chromium
+# make board-run set up, build and serve a best-scores board on http://127.0.0.1:8090/
+#               (BOARD_PORT=... for another port), kept in $(BUILD)/board.sqlite
 # make web-replay REPLAY=FILE  build the page and play FILE in its game under node,
 #               printing the summary line that ferrow --replay FILE --fast prints
 BUILD ?= build
 JOBS ?= $(shell nproc)
 WEB_PORT ?= 8080
+BOARD_PORT ?= 8090
+BOARD_URL ?=
 
-.PHONY: all setup build run test deb clean web web-run web-test web-replay
+.PHONY: all setup build run test deb clean web web-run web-test web-replay board-run
 
 all: build
 
@@ -30,11 +34,14 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory web-test
 
+board-run: build
+	$(BUILD)/game/ferrow-board --port $(BOARD_PORT) --db sqlite:$(BUILD)/board.sqlite
+
 deb: build
 	@sh packaging/deb/make_deb.sh $(BUILD) .
 
 web:
-	@BUILD=$(BUILD) JOBS=$(JOBS) bash scripts/web/build.sh
+	@BUILD=$(BUILD) JOBS=$(JOBS) BOARD_URL=$(BOARD_URL) bash scripts/web/build.sh
 
 web-run: web
 	@echo "Open http://127.0.0.1:$(WEB_PORT)/ in a browser (Ctrl+C stops)."

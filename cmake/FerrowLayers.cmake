@@ -4,7 +4,10 @@
 
 # From the bottom up; each folder's CMakeLists.txt makes its library and
 # links it to the layers below it that it uses.
-set(FERROW_LAYER_FOLDERS numeric kit world controls audio backdrop effects player enemies rules shell)
+# board/ (the best-scores server) sits on top beside shell/ and is built for
+# the desktop only.
+set(FERROW_LAYER_FOLDERS numeric kit world controls audio backdrop effects player enemies rules shell
+                         board)
 
 # Before anything compiles, every include of every layer is checked against the
 # table of HACKING.md; an include that runs up the layers stops the build with

@@ -67,6 +67,12 @@ void SetStartOptions(const StartOptions& options);
 // load has taken.
 void PreloadAssets(const std::vector<std::string>& paths);
 
+// Off, the 2-D drawing calls (images and clearing the screen) check their
+// arguments and give the results they would give, but change no pixel: for
+// a run played only for its outcome, as the best-scores board's verifier
+// plays one. On by default.
+void SetDrawPixels(bool on);
+
 // The player's choice of whole-number enlargement only (sharp nearest
 // neighbour, black borders) over filling the window. Off by default.
 void SetPixelPerfect(bool on);

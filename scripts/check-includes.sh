@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-folders=(numeric kit world controls audio backdrop effects player enemies rules shell testsupport assets)
+folders=(numeric kit world controls audio backdrop effects player enemies rules shell board testsupport assets)
 
 # grep exits 1 when no file has an include, which cannot break a rule either.
 includes=$(find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) \
@@ -24,7 +24,7 @@ BEGIN {
   kitHeight["draw2d"] = 1; kitHeight["input"] = 1; kitHeight["sound"] = 1; kitHeight["files"] = 1
   kitHeight["draw3d"] = 2; kitHeight["window"] = 2
   kitHeight["top"] = 3
-  project["numeric"]; project["kit"]; project["world"]; project["shell"]; project["testsupport"]
+  project["numeric"]; project["kit"]; project["world"]; project["shell"]; project["board"]; project["testsupport"]
   project["assets"]; project["bench"]; project["fuzz"]
   for (f in height) project[f]
 }
@@ -91,6 +91,15 @@ function rule(file, name, angled, target,    p, q, n, top, tests, part, to, toPa
     return "kit/" part "/ includes kit/kit.h, kit/kit_control.h, kit/preload_internal.h and the kit parts below it (" substr(below(kitHeight, kitOrder, part), 2) "), never kit/" toPart "/"
   }
 
+  if (to == "board")
+    return "board/ lies on top, beside shell/: nothing else includes it"
+  if (top == "board") {
+    if (to == "kit" && !isKitPublic(target))
+      return "the board reaches the kit only through kit/kit.h and kit/kit_control.h"
+    if (to == "kit" || to == "world" || to == "numeric" || to == "shell" || (to in height)) return ""
+    if (tests && to == "testsupport") return ""
+    return "board/ includes the folders below it and shell/, not " to "/ (its tests testsupport/ besides)"
+  }
   if (top == "numeric")
     return "numeric/ includes only numeric/ and the standard library"
   if (top == "kit") {

@@ -17,6 +17,8 @@ packages=(
   dpkg-dev lintian appstream desktop-file-utils man-db
   # OpenGL for the window tests under Xvfb: Mesa's software renderer.
   libgl1-mesa-dri libglx-mesa0
+  # The best-scores board: HTTP, JSON, its databases, and PostgreSQL for its tests.
+  libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev postgresql
 )
 
 . "$(dirname "$0")/install-packages.sh"

@@ -3,8 +3,11 @@
 #include <new>
 
 #include "kit/kit_control.h"
+#include "rules/damage.h"
+#include "shell/board_submit.h"
 #include "shell/game.h"
 #include "shell/help_text.h"
+#include "shell/kept_runs.h"
 #include "shell/replay_run.h"
 #include "shell/run_options.h"
 
@@ -27,12 +30,16 @@ int main(int argc, char* argv[]) try {
     case RunMode::Replay:
       return ReplayGameFromFile(options->file, options->fast,
                                 {options->snapshotFolder, options->snapshotFrames});
+    case RunMode::Submit:
+      return StartSubmitter(options->boardUrl, options->name, options->file);
     case RunMode::Play:
       break;
   }
   // The page offers each finished run to the player to save.
   if (kit::RunsInBrowser()) return PlayKeepingFinishedRuns(kit::OfferRunToPage);
-  return RunGame();
+  // The desktop keeps them in the data folder. The copy comes at the start
+  // screen's first poll, before the next run sets the score back to 0.
+  return PlayKeepingFinishedRuns([](const std::string& run) { KeepFinishedRun(".", run, score); });
 } catch (const std::bad_alloc&) {
   // Unwound to here, so the line can be printed. The program ends at once:
   // the kit's threads and the exit handlers may need memory there is none of.

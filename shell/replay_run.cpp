@@ -326,3 +326,20 @@ int ReplayGameFromFile(const std::string& path, bool fast, const FrameSnapshots&
   std::printf("%s\n", SummaryLine(result.outcome).c_str());
   return 0;
 }
+
+bool PlayReplayHeadless(const LoadedReplay& replay, RunOutcome& outcome, std::string& failure) {
+  PrivateGameDirectory directory;
+  if (!EnterPrivateGameDirectory(replay.header, directory, failure)) return false;
+  const PlaybackResult result = PlayBack(replay, true, true, {});
+  LeavePrivateGameDirectory(directory);
+  outcome = result.outcome;
+  if (result.outcome.exitCode == -1) {
+    failure = "the game could not start";
+    return false;
+  }
+  if (!result.complete) {
+    failure = result.failure.empty() ? "the replay ended early" : result.failure;
+    return false;
+  }
+  return true;
+}

@@ -69,3 +69,7 @@ int RecordGameToFile(const std::string& path);
 // finished run's replay at its game over.
 int PlayKeepingFinishedRuns(const std::function<void(const std::string&)>& keep);
 int ReplayGameFromFile(const std::string& path, bool fast, const FrameSnapshots& snapshots = {});
+// Plays a checked replay as ferrow --replay FILE --fast plays it without a
+// display: headless, silent, unpaced, in a private game directory entered from
+// a game directory. False with the reason when it does not play through.
+bool PlayReplayHeadless(const LoadedReplay& replay, RunOutcome& outcome, std::string& failure);

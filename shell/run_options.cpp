@@ -47,6 +47,25 @@ std::optional<RunOptions> ParseRunOptions(int argc, const char* const argv[]) {
       i += 2;
       continue;
     }
+    if (argument == "--submit" && !modeGiven && i + 1 < argc) {
+      modeGiven = true;
+      options.mode = RunMode::Submit;
+      options.boardUrl = argv[++i];
+      if (options.boardUrl.empty()) return std::nullopt;
+      continue;
+    }
+    if (argument == "--name" && options.mode == RunMode::Submit && options.name.empty() &&
+        i + 1 < argc) {
+      options.name = argv[++i];
+      if (options.name.empty()) return std::nullopt;
+      continue;
+    }
+    // The run to send, after --submit URL.
+    if (options.mode == RunMode::Submit && options.file.empty() && !argument.empty() &&
+        argument[0] != '-') {
+      options.file = argument;
+      continue;
+    }
     const bool record = argument == "--record";
     if ((record || argument == "--replay") && !modeGiven && i + 1 < argc) {
       modeGiven = true;

@@ -1,7 +1,8 @@
 // The command line: no arguments plays; --record FILE plays and records the
 // run; --replay FILE [--fast] [--snapshots FRAMES FOLDER] plays a recorded run
-// back; --help and --version print and end. --pixel-perfect, with any of the
-// others, enlarges the picture by whole factors only.
+// back; --submit URL [--name NAME] [FILE] sends a run (the last finished one
+// by default) to a best-scores board; --help and --version print and end. --pixel-perfect, with any
+// of the others, enlarges the picture by whole factors only.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <set>
 #include <string>
 
-enum class RunMode { Play, Record, Replay, Help, Version };
+enum class RunMode { Play, Record, Replay, Submit, Help, Version };
 
 struct RunOptions {
   RunMode mode = RunMode::Play;
@@ -20,6 +21,9 @@ struct RunOptions {
   // commas) saved as PNG files into snapshotFolder.
   std::set<int64_t> snapshotFrames;
   std::string snapshotFolder;
+  // --submit only: the board's address and the name to show there.
+  std::string boardUrl;
+  std::string name;
 };
 
 // Empty when the arguments are not understood.
@@ -27,4 +31,4 @@ std::optional<RunOptions> ParseRunOptions(int argc, const char* const argv[]);
 
 inline constexpr const char* RunUsage =
     "usage: ferrow [--pixel-perfect] [--record FILE | --replay FILE [--fast] "
-    "[--snapshots FRAMES FOLDER]] [--help] [--version]";
+    "[--snapshots FRAMES FOLDER] | --submit URL [--name NAME] [FILE]] [--help] [--version]";

@@ -25,12 +25,16 @@ SDL_Rect TurnedBounds(const SDL_Rect& place, double degrees) {
   return SDL_Rect{left, top, right - left, bottom - top};
 }
 
+// Off for a run played only for its outcome: the calls still give their results.
+bool pixelsDrawn = true;
+
 int DrawImage(int handle, const SDL_Rect& place, double angleRadians, SDL_RendererFlip flip,
               int transFlag) {
   kit::detail::Image* image = kit::detail::FindImage(handle);
   if (image == nullptr || kit::detail::RendererForSetup() == nullptr) return -1;
   // Drawing a screen into itself has no meaning.
   if (handle == kit::detail::CurrentDrawScreen()) return -1;
+  if (!pixelsDrawn) return 0;
   if (place.w > 0 && place.h > 0 &&
       kit::detail::BlitSprite(*image, place, angleRadians, flip, transFlag != FALSE)) {
     return 0;
@@ -73,7 +77,12 @@ int SelectDrawScreen(int screen) {
 
 }  // namespace kit::detail
 
+namespace kit {
+void SetDrawPixels(bool on) { pixelsDrawn = on; }
+}  // namespace kit
+
 int ClearDrawScreen() {
+  if (!pixelsDrawn) return kit::detail::RendererForSetup() == nullptr ? -1 : 0;
   if (kit::detail::CurrentDrawScreen() == DX_SCREEN_BACK) {
     // Not through the renderer: every pixel is replaced, so the back buffer
     // need not first be brought up to date with the presented frame.
@@ -92,7 +101,7 @@ int ClearDrawScreen() {
 int DrawGraph(int x, int y, int handle, int transFlag) {
   kit::detail::Image* image = kit::detail::FindImage(handle);
   if (image == nullptr) return -1;
-  if (kit::detail::DrawSparseImage(*image, x, y, transFlag != FALSE)) return 0;
+  if (pixelsDrawn && kit::detail::DrawSparseImage(*image, x, y, transFlag != FALSE)) return 0;
   return DrawImage(handle, SDL_Rect{x, y, image->width, image->height}, 0.0, SDL_FLIP_NONE,
                    transFlag);
 }

@@ -35,16 +35,21 @@ done
   fail "the install of $build lacks the game"
 
 # What a package holds: no debugging symbols, no build notes, regular modes.
-strip --remove-section=.comment --remove-section=.note --strip-unneeded \
-  "$root/usr/lib/games/ferrow/ferrow"
+binaries=""
+for program in ferrow ferrow-submit ferrow-board ferrow-board-verify; do
+  binaries="$binaries $root/usr/lib/games/ferrow/$program"
+done
+# shellcheck disable=SC2086
+strip --remove-section=.comment --remove-section=.note --strip-unneeded $binaries
 find "$root" -type d -exec chmod 0755 {} +
 find "$root" -type f -exec chmod 0644 {} +
-chmod 0755 "$root/usr/games/ferrow" "$root/usr/lib/games/ferrow/ferrow"
+# shellcheck disable=SC2086
+chmod 0755 "$root/usr/games/ferrow" "$root/usr/games/ferrow-board" $binaries
 
 # dpkg-shlibdeps reads the package's name from a control file in debian/.
 mkdir -p "$work/debian" "$root/DEBIAN"
 printf 'Source: ferrow\n\nPackage: ferrow\nArchitecture: any\n' >"$work/debian/control"
-libraries=$(cd "$work" && dpkg-shlibdeps -O -e"$root/usr/lib/games/ferrow/ferrow" 2>"$work/shlibdeps.log") ||
+libraries=$(cd "$work" && dpkg-shlibdeps -O $(for binary in $binaries; do printf ' -e%s' "$binary"; done) 2>"$work/shlibdeps.log") ||
   fail "dpkg-shlibdeps: $(cat "$work/shlibdeps.log")"
 libraries=${libraries#shlibs:Depends=}
 [ -n "$libraries" ] || fail "dpkg-shlibdeps found no libraries"

@@ -40,9 +40,11 @@ done
 
 # Only what a player needs, in the paths of the Debian games policy.
 (cd "$root" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort) >"$work/files"
-unexpected=$(grep -Ev '^usr/games/ferrow$|^usr/lib/games/ferrow/ferrow$|^usr/share/games/ferrow/(img|model|snd|bgm)/[^/]+\.(png|x|mqo|wav|mp3)$|^usr/share/applications/io\.github\.ferrow\.Ferrow\.desktop$|^usr/share/metainfo/io\.github\.ferrow\.Ferrow\.metainfo\.xml$|^usr/share/icons/hicolor/[0-9]+x[0-9]+/apps/ferrow\.png$|^usr/share/icons/hicolor/scalable/apps/ferrow\.svg$|^usr/share/man/man6/ferrow\.6\.gz$|^usr/share/doc/ferrow/(copyright|changelog\.Debian\.gz)$|^usr/share/lintian/overrides/ferrow$' "$work/files")
+unexpected=$(grep -Ev '^usr/games/ferrow(-board)?$|^usr/lib/games/ferrow/ferrow(-submit|-board|-board-verify)?$|^usr/share/games/ferrow/(img|model|snd|bgm)/[^/]+\.(png|x|mqo|wav|mp3)$|^usr/share/applications/io\.github\.ferrow\.Ferrow\.desktop$|^usr/share/metainfo/io\.github\.ferrow\.Ferrow\.metainfo\.xml$|^usr/share/icons/hicolor/[0-9]+x[0-9]+/apps/ferrow\.png$|^usr/share/icons/hicolor/scalable/apps/ferrow\.svg$|^usr/share/man/man6/ferrow(-board)?\.6\.gz$|^usr/share/doc/ferrow/(copyright|changelog\.Debian\.gz)$|^usr/share/lintian/overrides/ferrow$' "$work/files")
 [ -z "$unexpected" ] || fail "files a player does not need: $unexpected"
-for needed in usr/games/ferrow usr/lib/games/ferrow/ferrow usr/share/games/ferrow/img/player.png \
+for needed in usr/games/ferrow usr/lib/games/ferrow/ferrow usr/games/ferrow-board \
+  usr/lib/games/ferrow/ferrow-board usr/lib/games/ferrow/ferrow-board-verify \
+  usr/lib/games/ferrow/ferrow-submit usr/share/games/ferrow/img/player.png \
   usr/share/games/ferrow/bgm/RIDING_BEAT.mp3 usr/share/man/man6/ferrow.6.gz \
   usr/share/doc/ferrow/copyright usr/share/doc/ferrow/changelog.Debian.gz \
   usr/share/icons/hicolor/32x32/apps/ferrow.png usr/share/icons/hicolor/256x256/apps/ferrow.png \
@@ -114,6 +116,8 @@ played=$(cd "$work/caller" &&
 [ "$played" = "$(cat "$source_root/shell/tests/replays/pause.summary")" ] ||
   fail "the replay through the launcher gives $played"
 echo "a stored run played by the unpacked game: $played"
+"$root/usr/games/ferrow-board" --help | grep -q "^usage: ferrow-board" ||
+  fail "ferrow-board --help through its launcher"
 
 # A new player: the game starts headless and writes its settings into the
 # player's data folder, with the assets linked from the unpacked root; SIGTERM

@@ -26,6 +26,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs" --target ferrow_assets
 
 emcmake cmake -S shell/web -B "$build_web" -DCMAKE_BUILD_TYPE=Release \
-  -DFERROW_WEB_PREFIX="$prefix" -DFERROW_GAME_FILES="$PWD/$build/game" >/dev/null
+  -DFERROW_WEB_PREFIX="$prefix" -DFERROW_GAME_FILES="$PWD/$build/game" \
+  -DFERROW_BOARD_URL="${BOARD_URL:-}" >/dev/null
 cmake --build "$build_web" -j "$jobs"
 echo "The page is in $build_web/page/"

@@ -1,9 +1,11 @@
 // Makes the regression replays: each scenario is a scripted player that plays
 // one run headless from a fixed seed and settings while the run is recorded.
 //
-//   cd build/game && ../shell/tests/ferrow_replay_maker SCENARIO FILE
+//   cd build/game && ../shell/tests/ferrow_replay_maker SCENARIO FILE [FINISHED_FILE]
 //
-// writes the replay to FILE and its summary line to stdout.
+// writes the replay to FILE and its summary line to stdout; FINISHED_FILE,
+// when given, receives the recording up to the last game over, as the game
+// keeps each finished run (it plays back to that run's end and final score).
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -157,6 +159,21 @@ const Scenario Scenarios[] = {
        }
        return watch.playFrames >= 12000;
      }},
+    // Five minutes and more of play, lost runs and new starts as in long;
+    // its last finished run is what the board's benchmark plays.
+    {"minutes",
+     5005,
+     {},
+     {},
+     {},
+     [](ScriptedInput& in, const Watch& watch) {
+       if (ShipInPlay() && gameProgress->level >= 4 + watch.runsLost % 3) {
+         RamWithPad(in);
+       } else {
+         FightWithPad(in);
+       }
+       return watch.playFrames >= 20000;
+     }},
 };
 
 const Scenario* FindScenario(const char* name) {
@@ -183,9 +200,11 @@ void Observe(Watch& watch) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const Scenario* scenario = argc == 3 ? FindScenario(argv[1]) : nullptr;
+  const Scenario* scenario = argc == 3 || argc == 4 ? FindScenario(argv[1]) : nullptr;
   if (scenario == nullptr) {
-    std::fprintf(stderr, "usage: ferrow_replay_maker levels|lost|pause|opening|long FILE\n");
+    std::fprintf(
+        stderr,
+        "usage: ferrow_replay_maker levels|lost|pause|opening|long|minutes FILE [FINISHED_FILE]\n");
     return 2;
   }
   kit::StartOptions options;
@@ -218,10 +237,16 @@ int main(int argc, char* argv[]) {
     }
   };
   RunOutcome outcome;
-  const std::string bytes = RecordRun(input, header, outcome);
+  std::string lastFinished;
+  const std::string bytes = RecordRun(
+      input, header, outcome, [&lastFinished](const std::string& run) { lastFinished = run; });
   LeavePrivateGameDirectory(directory);
   if (outcome.exitCode != 0 || !WriteReplayFile(argv[2], bytes, error)) {
     std::fprintf(stderr, "recording failed: %s\n", error.c_str());
+    return 1;
+  }
+  if (argc == 4 && (lastFinished.empty() || !WriteReplayFile(argv[3], lastFinished, error))) {
+    std::fprintf(stderr, "no finished run kept: %s\n", error.c_str());
     return 1;
   }
   std::printf("%s\n", SummaryLine(outcome).c_str());

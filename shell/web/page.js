@@ -313,6 +313,8 @@
     saveRun.href = savedRunUrl;
     saveRun.download = 'ferrow-' + stamp + '.ferrow-replay';
     saveRun.hidden = false;
+    // The board's "submit this run", when the page has a board (board.js).
+    if (window.ferrowBoard) window.ferrowBoard.offerRun(bytes);
   };
   saveRun.addEventListener('click', () => saveRun.blur());
 

@@ -11,7 +11,7 @@
 // it and a run is played to its end by touch alone.
 // Ends with an "N passed, N failed" line; the exit status is 1 on any failure.
 // Usage: node browser_test.mjs URL [screenshot folder]
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -218,6 +218,38 @@ function playOnDesktop(bytes) {
     return execFileSync('./ferrow', ['--replay', file, '--fast'], { cwd: desktopGame, env })
       .toString().trim();
   } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The verdict of a best-scores board (the desktop build's ferrow-board, on a
+// free port of 127.0.0.1 with its own database) on a run: its JSON.
+async function verifyOnBoard(bytes) {
+  const folder = mkdtempSync(join(tmpdir(), 'ferrow-page-board-'));
+  const board = spawn(join(desktopGame, 'ferrow-board'),
+                      ['--port', '0', '--db', `sqlite:${join(folder, 'board.sqlite')}`, '--workers', '1'],
+                      { stdio: ['ignore', 'pipe', 'inherit'] });
+  try {
+    const port = await new Promise((resolve, reject) => {
+      let text = '';
+      board.stdout.on('data', (chunk) => {
+        text += chunk;
+        const found = /127\.0\.0\.1:(\d+)/.exec(text);
+        if (found) resolve(Number(found[1]));
+      });
+      board.on('exit', () => reject(new Error('the board did not start')));
+      setTimeout(() => reject(new Error('the board did not start in time')), 20000);
+    });
+    const base = `http://127.0.0.1:${port}`;
+    const sent = await (await fetch(`${base}/api/runs?name=page`, { method: 'POST', body: bytes })).json();
+    for (let i = 0; i < 600; i++) {
+      const run = await (await fetch(`${base}/api/runs/${sent.id}`)).json();
+      if (run.status === 'verified' || run.status === 'rejected') return run;
+      await sleep(100);
+    }
+    return { status: 'not played in a minute' };
+  } finally {
+    board.kill('SIGKILL');
     rmSync(folder, { recursive: true, force: true });
   }
 }
@@ -525,6 +557,15 @@ try {
     check('the saved run plays on the desktop game to the score the page recorded',
           played !== null && Number(played[1]) === best && played[2] === '-3',
           `desktop: ${line}; best on file in the page ${best}`);
+    let verdict = {};
+    try {
+      verdict = await verifyOnBoard(runBytes);
+    } catch (error) {
+      verdict = { status: error.message };
+    }
+    check('a best-scores board verifies the saved run with the score the page recorded',
+          verdict.status === 'verified' && verdict.score === best,
+          `board: ${JSON.stringify(verdict)}; best on file in the page ${best}`);
   }
 
   await page.reload({ waitUntil: 'load' });

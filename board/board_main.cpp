@@ -1,0 +1,93 @@
+// ferrow-board: the shared best-scores board. See ferrow-board --help.
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "board/board_server.h"
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: ferrow-board [--host ADDRESS] [--port PORT] [--db sqlite:FILE | --db "
+    "postgresql://...]\n"
+    "                    [--game-dir DIR] [--verifier PROGRAM] [--workers N] [--cpu-seconds N]\n"
+    "                    [--max-bytes N] [--max-frames N] [--per-minute N]\n"
+    "                    [--stale-claim-seconds N]\n"
+    "Serves the best-scores board on http://ADDRESS:PORT/ (127.0.0.1:8090, "
+    "sqlite:ferrow-board.sqlite\n"
+    "by default; port 0 takes a free port). Every submitted run is played again by the game's\n"
+    "own code before its score counts.\n";
+
+bool Number(const char* text, int64_t& value) {
+  const std::string s = text;
+  const auto [end, failed] = std::from_chars(s.data(), s.data() + s.size(), value);
+  return failed == std::errc() && end == s.data() + s.size() && value >= 0;
+}
+
+std::filesystem::path ProgramFolder() {
+  std::error_code failed;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", failed);
+  return failed ? std::filesystem::path(".") : self.parent_path();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  BoardOptions options;
+  const auto folder = ProgramFolder();
+  options.verifier.program = (folder / "ferrow-board-verify").string();
+  // Built, the board sits in the game's folder; installed, in lib/ferrow or
+  // lib/games/ferrow, with the assets in share/ferrow or share/games/ferrow.
+  options.verifier.gameDir = folder.string();
+  for (const auto& assets :
+       {folder, folder / "../../share/games/ferrow", folder / "../../share/ferrow"}) {
+    if (std::filesystem::exists(assets / "img")) {
+      options.verifier.gameDir = std::filesystem::weakly_canonical(assets).string();
+      break;
+    }
+  }
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--help" || option == "-h") {
+      std::fputs(Usage, stdout);
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      std::fputs(Usage, stderr);
+      return 2;
+    }
+    const char* value = argv[++i];
+    int64_t number = 0;
+    const bool numeric = Number(value, number);
+    if (option == "--host") {
+      options.host = value;
+    } else if (option == "--db") {
+      options.database = value;
+    } else if (option == "--game-dir") {
+      options.verifier.gameDir = value;
+    } else if (option == "--verifier") {
+      options.verifier.program = value;
+    } else if (numeric && option == "--port" && number <= 65535) {
+      options.port = static_cast<int>(number);
+    } else if (numeric && option == "--workers" && number <= 256) {
+      options.workers = static_cast<int>(number);
+    } else if (numeric && option == "--cpu-seconds" && number >= 1 && number <= 86400) {
+      options.verifier.cpuSeconds = static_cast<int>(number);
+    } else if (numeric && option == "--max-bytes" && number >= 1) {
+      options.limits.maxBytes = static_cast<uint64_t>(number);
+    } else if (numeric && option == "--max-frames" && number >= 1) {
+      options.limits.maxPolls = static_cast<uint64_t>(number);
+    } else if (numeric && option == "--per-minute" && number >= 1) {
+      options.submissionsPerMinute = static_cast<int>(number);
+    } else if (numeric && option == "--stale-claim-seconds" && number >= 1) {
+      options.staleClaimSeconds = number;
+    } else {
+      std::fputs(Usage, stderr);
+      return 2;
+    }
+  }
+  return ServeBoard(options);
+}

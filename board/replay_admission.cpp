@@ -1,0 +1,30 @@
+#include "board/replay_admission.h"
+
+#include "shell/replay_file.h"
+
+bool AdmitReplay(const std::string& bytes, const AdmissionLimits& limits, std::string& reason) {
+  if (bytes.size() > limits.maxBytes) {
+    reason = "the replay is larger than the board takes";
+    return false;
+  }
+  LoadedReplay replay;
+  if (!ParseReplay(bytes, replay, reason)) return false;
+  if (replay.header.formatVersion != ReplayFormatVersion) {
+    reason = "the replay is in version " + std::to_string(replay.header.formatVersion) +
+             " of the rules; the board plays version " + std::to_string(ReplayFormatVersion);
+    return false;
+  }
+  ReplayDecoder decoder;
+  StartDecoding(decoder, replay);
+  uint64_t polls = 0;
+  ReplayRecord record;
+  while (DecodeNextRecord(decoder, record, reason) && record.kind != ReplayRecordKind::End) {
+    const bool poll = record.kind == ReplayRecordKind::WindowOpen ||
+                      record.kind == ReplayRecordKind::WindowClosed;
+    if (poll && ++polls > limits.maxPolls) {
+      reason = "the run is longer than the board plays";
+      return false;
+    }
+  }
+  return record.kind == ReplayRecordKind::End;
+}

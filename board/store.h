@@ -1,0 +1,76 @@
+// Where the board keeps its runs: one schema (board/migrations/), in SQLite
+// or PostgreSQL. The queue of runs to verify lives in the same table, so a
+// run the board has answered 202 for survives any crash.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Kept in the table; "running" reads as "queued" to the outside.
+inline constexpr const char* RunQueued = "queued";
+inline constexpr const char* RunRunning = "running";
+inline constexpr const char* RunVerified = "verified";
+inline constexpr const char* RunRejected = "rejected";
+
+struct RunRecord {
+  std::string id;
+  std::string name;
+  std::string status;
+  int64_t submitted = 0;  // milliseconds since 1970, UTC
+  bool played = false;    // score, level and frames hold the board's playback
+  int64_t score = 0;
+  int64_t level = 0;
+  int64_t frames = 0;
+  std::string reason;
+};
+
+struct ClaimedRun {
+  std::string id;
+  std::string replay;
+};
+
+// How the board's playback of a run ended.
+struct RunVerdict {
+  bool verified = false;
+  bool played = false;
+  int64_t score = 0;
+  int64_t level = 0;
+  int64_t frames = 0;
+  std::string reason;
+};
+
+// One connection; each thread opens its own. Every operation commits before
+// it returns and throws std::runtime_error when the database fails.
+struct Store {
+  virtual ~Store() = default;
+  virtual void AddRun(const std::string& id, const std::string& name, const std::string& replay,
+                      int64_t submitted) = 0;
+  virtual std::optional<RunRecord> FindRun(const std::string& id) = 0;
+  virtual std::optional<std::string> FindReplay(const std::string& id) = 0;
+  virtual std::vector<RunRecord> BestRuns(int limit) = 0;
+  // Takes the oldest queued run, or a running one claimed before
+  // staleClaimsBefore (its verifier died), marking it claimed at now.
+  virtual std::optional<ClaimedRun> ClaimRun(int64_t now, int64_t staleClaimsBefore) = 0;
+  virtual void FinishRun(const std::string& id, const RunVerdict& verdict) = 0;
+  // Puts every running run back in the queue: for a board that knows it is
+  // the only one on its database, at start.
+  virtual void RequeueRunning() = 0;
+};
+
+// "sqlite:FILE" or "postgresql://...". Opens the database and brings its
+// schema up to date. Throws std::runtime_error with the reason when it cannot.
+std::unique_ptr<Store> OpenStore(const std::string& database);
+bool StoreIsShared(const std::string& database);
+
+// The migrations kept in board/migrations/, in order: number and SQL.
+struct Migration {
+  int version;
+  const char* sql;
+};
+const std::vector<Migration>& BoardMigrations();
+
+std::unique_ptr<Store> OpenSqliteStore(const std::string& file);
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url);

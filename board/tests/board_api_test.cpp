@@ -1,0 +1,187 @@
+// The board's API end to end, against each of its databases: a board process
+// on a free port of 127.0.0.1, real runs submitted, played and ranked.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+
+#include "board/tests/board_process.h"
+#include "board/tests/postgres_cluster.h"
+#include "board/tests/replay_edits.h"
+#include "testsupport/temp_directory.h"
+
+namespace {
+
+using boardtest::AwaitVerdict;
+using boardtest::BoardProcess;
+using boardtest::Get;
+using boardtest::Post;
+using boardtest::ReadFile;
+using boardtest::ReadSummary;
+using nlohmann::json;
+
+const std::string Runs = FERROW_BOARD_TEST_RUNS;
+const std::string StoredReplays = FERROW_STORED_REPLAYS;
+
+// A board on a database of the kind the test is given, in a folder of its own.
+class BoardApiTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (std::string(GetParam()) == "postgresql") {
+      cluster = std::make_unique<boardtest::PostgresCluster>();
+      database = cluster->Url();
+    } else {
+      database = "sqlite:" + (folder.path() / "board.sqlite").string();
+    }
+  }
+  void Start(const std::vector<std::string>& options = {}) {
+    board = std::make_unique<BoardProcess>(database, options);
+  }
+  int Port() const { return board->port; }
+  std::string Submit(const std::string& replay, const std::string& name = "ann") {
+    const auto answer = Post(Port(), "/api/runs?name=" + name, replay);
+    EXPECT_EQ(answer.status, 202) << answer.body;
+    return answer.Json().value("id", "");
+  }
+
+  testsupport::TempDirectory folder;
+  std::unique_ptr<boardtest::PostgresCluster> cluster;
+  std::string database;
+  std::unique_ptr<BoardProcess> board;
+};
+
+// Runs as their players recorded them: the board's own playback gives the
+// score, level and frames the game showed them (the .summary beside each
+// file is the line ferrow --replay printed for it).
+TEST_P(BoardApiTest, FinishedRunsAreVerifiedWithTheScoresTheirPlayersSaw) {
+  Start();
+  for (const std::string run : {"lost-finished", "long-finished"}) {
+    SCOPED_TRACE(run);
+    const std::string replay = ReadFile(Runs + "/" + run + ".ferrow-replay");
+    const auto seen = ReadSummary(Runs + "/" + run + ".summary");
+    const std::string id = Submit(replay, "%20Ann%20B%20");
+    const json verdict = AwaitVerdict(Port(), id);
+    EXPECT_EQ(verdict["status"], "verified") << verdict.dump();
+    EXPECT_EQ(verdict["score"], seen.score);
+    EXPECT_EQ(verdict["level"], seen.level);
+    EXPECT_EQ(verdict["frames"], seen.frames);
+    EXPECT_EQ(verdict["name"], "Ann B");
+    EXPECT_EQ(Get(Port(), "/api/runs/" + id + "/replay").body, replay);
+  }
+  const json top = Get(Port(), "/api/top?limit=10").Json();
+  ASSERT_EQ(top["runs"].size(), 2u);
+  EXPECT_GE(top["runs"][0]["score"], top["runs"][1]["score"]);
+}
+
+// Runs that must not count, each with the reason the board gives.
+TEST_P(BoardApiTest, RunsThatDoNotPlayAsClaimedAreRejected) {
+  Start();
+  const std::string finished = ReadFile(Runs + "/lost-finished.ferrow-replay");
+  const struct {
+    const char* what;
+    std::string replay;
+    const char* reason;
+  } cases[] = {
+      {"one pad read changed, file checksum made good", boardtest::WithOnePadReadChanged(finished),
+       "desynchronised"},
+      {"closed in the middle of the next run", ReadFile(StoredReplays + "/lost-v3.ferrow-replay"),
+       "mid-run"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    const json verdict = AwaitVerdict(Port(), Submit(each.replay));
+    EXPECT_EQ(verdict["status"], "rejected") << verdict.dump();
+    EXPECT_NE(verdict.value("reason", std::string()).find(each.reason), std::string::npos)
+        << verdict.dump();
+  }
+  EXPECT_TRUE(Get(Port(), "/api/top").Json()["runs"].empty());
+}
+
+// Bodies that are no run the board plays are refused at once, and nothing
+// of them is kept.
+TEST_P(BoardApiTest, HostileBodiesAreRefusedAndNothingIsStored) {
+  Start({"--max-bytes", "1000000", "--max-frames", "100000"});
+  std::mt19937 random(7);
+  std::string noise(50000, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  const std::string finished = ReadFile(Runs + "/lost-finished.ferrow-replay");
+  const struct {
+    const char* what;
+    std::string body;
+    int status;
+  } cases[] = {
+      {"empty", "", 400},
+      {"random bytes", noise, 400},
+      {"cut in half", finished.substr(0, finished.size() / 2), 400},
+      {"one byte short", finished.substr(0, finished.size() - 1), 400},
+      {"100 MB", std::string(100u << 20, 'F'), 413},
+      {"a settings file claiming a billion bytes", boardtest::HeaderClaimingBillionBytes(), 400},
+      {"more frames than the board plays", boardtest::ReplayOfIdlePolls(100001), 400},
+      {"a version 2 run", ReadFile(StoredReplays + "/lost.ferrow-replay"), 400},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    const auto answer = Post(Port(), "/api/runs?name=mallory", each.body);
+    EXPECT_EQ(answer.status, each.status) << answer.body;
+  }
+  // Nothing was queued: a good run submitted now is the first and only one.
+  const std::string id = Submit(finished);
+  EXPECT_EQ(AwaitVerdict(Port(), id)["status"], "verified");
+  const json top = Get(Port(), "/api/top?limit=100").Json();
+  ASSERT_EQ(top["runs"].size(), 1u);
+  EXPECT_EQ(top["runs"][0]["id"], id);
+}
+
+// What the board refuses before it stores anything does not depend on its
+// database: these run against SQLite alone.
+class BoardRequestTest : public BoardApiTest {};
+
+TEST_P(BoardRequestTest, NamesAreOneToSixteenPrintableCharacters) {
+  Start();
+  const std::string finished = ReadFile(Runs + "/lost-finished.ferrow-replay");
+  const struct {
+    const char* query;
+    int status;
+  } cases[] = {
+      {"", 400},
+      {"%20%20%20", 400},
+      {"abcdefghijklmnopq", 400},  // 17
+      {"abcdefghijklmnop", 202},   // 16
+      {"%C3%A9%C3%A9%C3%A9%C3%A9%C3%A9%C3%A9%C3%A9%C3%A9%C3%A9%C3%A9%C3%A9%C3%A9%C3%A9%C3%A9%C3%A9%"
+       "C3%A9",
+       202},  // 16 e-acute
+      {"tab%09name", 400},
+      {"bad%FFbyte", 400},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.query);
+    EXPECT_EQ(Post(Port(), std::string("/api/runs?name=") + each.query, finished).status,
+              each.status);
+  }
+}
+
+TEST_P(BoardRequestTest, OneAddressSendingTooMuchIsToldToWait) {
+  Start({"--per-minute", "3"});
+  const std::string finished = ReadFile(Runs + "/lost-finished.ferrow-replay");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Post(Port(), "/api/runs?name=ann", finished).status, 202);
+  EXPECT_EQ(Post(Port(), "/api/runs?name=ann", finished).status, 429);
+  EXPECT_EQ(Get(Port(), "/health").status, 200);
+}
+
+TEST_P(BoardRequestTest, UnknownRunsAreNotFoundAndEveryAnswerAllowsOtherOrigins) {
+  Start();
+  EXPECT_EQ(Get(Port(), "/api/runs/0123456789abcdef01234567").status, 404);
+  EXPECT_EQ(Get(Port(), "/api/runs/0123456789abcdef01234567/replay").status, 404);
+  EXPECT_EQ(Get(Port(), "/api/top?limit=0").status, 400);
+  const std::string origin = boardtest::PreflightAllowedOrigin(Port(), "/api/runs?name=ann");
+  EXPECT_EQ(origin, "*");
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, BoardApiTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Databases, BoardRequestTest, ::testing::Values("sqlite"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace

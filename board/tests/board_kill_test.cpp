@@ -1,0 +1,74 @@
+// A board killed with SIGKILL in the middle of a stream of submissions and
+// started again on its database: every run it answered 202 for ends verified
+// or rejected, none is lost.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board/tests/board_process.h"
+#include "board/tests/postgres_cluster.h"
+#include "testsupport/temp_directory.h"
+
+namespace {
+
+using boardtest::BoardProcess;
+
+class BoardKillTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BoardKillTest, EveryAcceptedRunIsFinishedAfterARestart) {
+  testsupport::TempDirectory folder;
+  std::unique_ptr<boardtest::PostgresCluster> cluster;
+  std::string database = "sqlite:" + (folder.path() / "board.sqlite").string();
+  if (std::string(GetParam()) == "postgresql") {
+    cluster = std::make_unique<boardtest::PostgresCluster>();
+    database = cluster->Url();
+  }
+  // A claim of the killed board counts as stale after a second.
+  const std::vector<std::string> options = {"--per-minute", "100000", "--stale-claim-seconds", "1"};
+  const std::string run =
+      boardtest::ReadFile(std::string(FERROW_BOARD_TEST_RUNS) + "/lost-finished.ferrow-replay");
+
+  auto board = std::make_unique<BoardProcess>(database, options);
+  std::mutex lock;
+  std::vector<std::string> accepted;
+  std::atomic<bool> stop = false;
+  const int port = board->port;
+  std::thread stream([&] {
+    for (int i = 0; i < 200 && !stop; ++i) {
+      const auto answer = boardtest::Post(port, "/api/runs?name=stream", run);
+      if (answer.status == 202) {
+        const std::lock_guard<std::mutex> hold(lock);
+        accepted.push_back(answer.Json()["id"]);
+      }
+    }
+  });
+  // Killed while runs are coming in and some are being played.
+  while (true) {
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      if (accepted.size() >= 12) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  board->Kill();
+  stop = true;
+  stream.join();
+
+  board = std::make_unique<BoardProcess>(database, options);
+  for (const std::string& id : accepted) {
+    const nlohmann::json verdict =
+        boardtest::AwaitVerdict(board->port, id, std::chrono::seconds(60));
+    EXPECT_EQ(verdict["status"], "verified") << id << ": " << verdict.dump();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, BoardKillTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
