@@ -13,7 +13,7 @@
 // Usage: FERROW_PAGE_DIR=PAGE_FOLDER node browser_test.mjs URL [screenshot folder]
 import { execFileSync, spawn } from 'node:child_process';
 import { get as httpGet } from 'node:http';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -596,8 +596,8 @@ async function checkCompression() {
 }
 
 // A server of the test's own for the page, so the network can really go.
-async function servePage() {
-  const server = spawn('python3', [join(here, '../serve.py'), pageDir, '0'],
+async function servePage(folder = pageDir) {
+  const server = spawn('python3', [join(here, '../serve.py'), folder, '0'],
                        { env: { ...process.env, FERROW_SERVE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'] });
   const address = await new Promise((resolve, reject) => {
     let text = '';
@@ -653,12 +653,63 @@ async function playOffline() {
   }
 }
 
+// A new build served after a visit is the one played on the next visit,
+// online and then offline, and the older build's cache is gone.
+async function playNewBuild() {
+  const name = 'a new build is played on the next visit and kept in place of the old one';
+  const folder = mkdtempSync(join(tmpdir(), 'ferrow-page-copy-'));
+  const profile = makeProfile();
+  const browser = await launch(profile);
+  let server = null;
+  try {
+    if (!pageDir) throw new Error('set FERROW_PAGE_DIR to the page folder');
+    cpSync(pageDir, join(folder, 'page'), { recursive: true });
+    cpSync(join(pageDir, 'icons'), join(folder, 'icons'), { recursive: true });
+    server = await servePage(join(folder, 'page'));
+    const page = await browser.newPage();
+    const isNewBuild = () => page.evaluate(() => document.title.includes('(new build)'));
+    await page.goto(server.address, { waitUntil: 'load' });
+    await waitUntilReady(page);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+    const oldCaches = await page.evaluate(() => caches.keys());
+
+    // The next build: another page, finished as the build finishes it.
+    const html = join(folder, 'page', 'index.html');
+    writeFileSync(html, readFileSync(html, 'utf8').replace('<title>Ferrow</title>', '<title>Ferrow (new build)</title>'));
+    execFileSync('python3', [join(here, '../finish_page.py'), join(folder, 'page'), join(folder, 'icons')]);
+    await page.reload({ waitUntil: 'load' });
+    await waitUntilReady(page);
+    const online = await isNewBuild();
+    await page.waitForFunction((old) => caches.keys().then((names) => names.length === 1 && names[0] !== old[0]),
+                               { timeout: 30000 }, oldCaches).catch(() => {});
+    const newCaches = await page.evaluate(() => caches.keys());
+
+    server.stop();
+    server = null;
+    await page.setOfflineMode(true);
+    await page.reload({ waitUntil: 'load' });
+    await waitUntilReady(page);
+    const offline = await isNewBuild();
+    check(name,
+          online && offline && oldCaches.length === 1 && newCaches.length === 1 && newCaches[0] !== oldCaches[0],
+          `new build online ${online}, offline ${offline}, caches before ${oldCaches}, after ${newCaches}`);
+  } catch (error) {
+    check(name, false, error.message);
+  } finally {
+    if (server) server.stop();
+    await browser.close();
+    removeProfile(profile);
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
 // FERROW_BROWSER_CASES=name,name runs only those (all when unset).
 const cases = {
   'compression': checkCompression,
   'progress': watchTheDownload,
   'no-indexeddb': playWithoutIndexedDB,
   'offline': playOffline,
+  'new-build': playNewBuild,
   'play': playAndKeepScores,
   'refusing-storage': async () => {
     for (const kind of Object.keys(refusals)) await playWithStorageRefusing(kind);
