@@ -49,13 +49,9 @@
     return (error && (error.message || error.name)) || String(error);
   }
 
-  // One store at a time; a save during a store is stored after it. A store
-  // ends once, whichever of emscripten's callback and the browser's own
-  // transaction events tells first (a transaction the browser aborts, say
-  // over its quota, never reaches emscripten's callback).
+  // One store at a time; a save during a store is stored after it.
   let storing = false;
   let storeAgain = false;
-  let endStore = null;
   Module.storeSavedFiles = function () {
     if (storage !== 'kept') return;
     if (storing) {
@@ -63,33 +59,43 @@
       return;
     }
     storing = true;
-    let ended = false;
-    endStore = function (error) {
-      if (ended) return;
-      ended = true;
-      endStore = null;
+    FS.syncfs(false, function (error) {
       storing = false;
-      if (error) {
-        sayNotKept('the files could not be stored (' + describe(error) + ')');
-      } else {
-        notice.hidden = true;
-      }
+      if (!error) notice.hidden = true;
       if (storeAgain) {
         storeAgain = false;
         Module.storeSavedFiles();
       }
-    };
-    FS.syncfs(false, endStore);
+    });
   };
   Module.savedFilesSettled = () => !storing && !storeAgain;
 
+  // emscripten syncs the folder on every fsync as well, and the game waits
+  // for that sync; a transaction the browser aborts would never end it and
+  // the game would stand still. So every sync in flight ends when one of the
+  // folder's transactions fails, and every failed sync shows the line.
+  const syncsInFlight = new Set();
   function watchTransactions(database) {
     if (!database) return;
+    const syncfs = IDBFS.syncfs;
+    IDBFS.syncfs = function (mount, populate, callback) {
+      let ended = false;
+      const end = (error) => {
+        if (ended) return;
+        ended = true;
+        syncsInFlight.delete(end);
+        if (error) sayNotKept('the files could not be stored (' + describe(error) + ')');
+        callback(error);
+      };
+      syncsInFlight.add(end);
+      syncfs(mount, populate, end);
+    };
     const open = database.transaction.bind(database);
     database.transaction = function (...args) {
       const transaction = open(...args);
       const fail = (event) => {
-        if (endStore) endStore(transaction.error || event.target.error || new Error('the write was refused'));
+        const error = transaction.error || event.target.error || new Error('the write was refused');
+        for (const end of [...syncsInFlight]) end(error);
       };
       transaction.addEventListener('abort', fail);
       transaction.addEventListener('error', fail);
