@@ -3,7 +3,8 @@
 # make test  set up, build and run every test: the desktop's, then the web page's
 # make deb   set up, build and make the Debian package ferrow_<version>_<arch>.deb here
 # make web      set up and build the game as a web page, into build-web/page/
-# make web-run  build the page and serve it on http://127.0.0.1:8080/
+# make web-run  build the page and serve it on http://127.0.0.1:8080/ (gzip where
+#               the browser takes it)
 # make web-test build the page, check that it plays the stored replays as the desktop
 #               does, frame for frame, and play it in chromium
 # make board-run set up, build and serve a best-scores board on http://127.0.0.1:8090/
@@ -45,7 +46,7 @@ web:
 
 web-run: web
 	@echo "Open http://127.0.0.1:$(WEB_PORT)/ in a browser (Ctrl+C stops)."
-	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory build-web/page
+	python3 shell/web/serve.py build-web/page $(WEB_PORT)
 
 web-replay: web
 	@test -n "$(REPLAY)" || { echo "usage: make web-replay REPLAY=FILE" >&2; exit 2; }

@@ -76,7 +76,9 @@ TEST(TouchSticks, ThePauseButtonIsThePadsStartAndKeepsItsOtherButtons) {
   EXPECT_EQ(state.Buttons[9], 128);
   EXPECT_EQ(state.Buttons[0], 128);
   for (int button = 1; button < 32; ++button) {
-    if (button != 9) EXPECT_EQ(state.Buttons[button], 0) << button;
+    if (button != 9) {
+      EXPECT_EQ(state.Buttons[button], 0) << button;
+    }
   }
   // A pad's own pause held, touch's up: still held.
   DINPUT_JOYSTATE held = kit::EmptyJoypadState();

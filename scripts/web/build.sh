@@ -21,12 +21,13 @@ as_root=()
   "JOBS=$jobs" "FERROW_WEB_CACHE=${FERROW_WEB_CACHE:-/var/cache/ferrow-web}")
 prefix="$("${as_root[@]}" bash scripts/web/build-libs.sh | tail -n1)"
 
-# The images, models, sounds and music come from the desktop build's generator.
+# The images, models, sounds and music come from the desktop build's
+# generator, the page's icons are the desktop's.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$jobs" --target ferrow_assets
+cmake --build "$build" -j "$jobs" --target ferrow_assets ferrow_icons
 
 emcmake cmake -S shell/web -B "$build_web" -DCMAKE_BUILD_TYPE=Release \
   -DFERROW_WEB_PREFIX="$prefix" -DFERROW_GAME_FILES="$PWD/$build/game" \
-  -DFERROW_BOARD_URL="${BOARD_URL:-}" >/dev/null
+  -DFERROW_ICONS="$PWD/$build/shell/desktop/icons" -DFERROW_BOARD_URL="${BOARD_URL:-}" >/dev/null
 cmake --build "$build_web" -j "$jobs"
 echo "The page is in $build_web/page/"

@@ -1,8 +1,9 @@
 // The page around the game: the picture and the panel laid out in the page,
 // the first click, tap or key that starts the game (a browser gives sound and
-// keys only after one), the touch sticks, full screen, the player's files
-// kept in the browser's IndexedDB, each finished run offered to save, and a
-// run given as ?replay=<url> played back.
+// keys only after one), the touch sticks, full screen, each finished run
+// offered to save, and a run given as ?replay=<url> played back. The player's
+// files, the download and the sound in a hidden tab have files of their own
+// (page_storage.js, page_loading.js, page_sound.js).
 // Under node (replay_node.js) there is no page: the game runs as it is told.
 (function () {
   'use strict';
@@ -271,37 +272,6 @@
     touchSeen = true;
     return down;
   };
-
-  // The working folder is the player's folder, kept in IndexedDB: loaded
-  // before the game starts, stored again whenever the kit says a file changed.
-  Module.preRun.push(function () {
-    FS.mkdir('/save');
-    FS.mount(IDBFS, {}, '/save');
-    FS.chdir('/save');
-    addRunDependency('saved-files');
-    FS.syncfs(true, function (error) {
-      if (error) console.warn('Ferrow: the stored files could not be read: ' + error);
-      removeRunDependency('saved-files');
-    });
-  });
-  let storing = false;
-  let storeAgain = false;
-  Module.storeSavedFiles = function () {
-    if (storing) {
-      storeAgain = true;
-      return;
-    }
-    storing = true;
-    FS.syncfs(false, function (error) {
-      storing = false;
-      if (error) console.warn('Ferrow: the files could not be stored: ' + error);
-      if (storeAgain) {
-        storeAgain = false;
-        Module.storeSavedFiles();
-      }
-    });
-  };
-  Module.savedFilesSettled = () => !storing && !storeAgain;
 
   // Each finished run, offered as a file that ferrow --replay plays.
   const saveRun = document.getElementById('save-run');

@@ -1,21 +1,25 @@
 // Plays the web page in Debian's chromium the way a player would: loads it,
 // starts the game with a key, skips the logo and the title, plays, fires
-// (keys and a pad),
-// pauses, loses a run, and checks that the best score is still there after a
+// (keys and a pad), pauses, stops the sound in a hidden tab, loses a run, and
+// checks that the best score is still there after a
 // reload and after the browser is started again on the same profile; that the
 // lost run, saved from the page, plays on the desktop game to the same score;
 // that damaged files in the browser's storage are played over and kept; and
 // that a run given as ?replay=<url> plays in the page to its recorded end;
 // that the game keeps its speed at 1920 x 1080; and on an emulated phone,
 // upright and sideways, that the picture fits the screen with nothing over
-// it and a run is played to its end by touch alone.
+// it and a run is played to its end by touch alone. Then the page where the browser cannot keep the files (no IndexedDB, a
+// write refused), its download on a progress bar, the server's gzip, and the
+// page played again with the network gone.
 // Ends with an "N passed, N failed" line; the exit status is 1 on any failure.
-// Usage: node browser_test.mjs URL [screenshot folder]
+// Usage: FERROW_PAGE_DIR=PAGE_FOLDER node browser_test.mjs URL [screenshot folder]
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { get as httpGet } from 'node:http';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { gunzipSync } from 'node:zlib';
 
 import {
   countColours, countFrames, launch, makeProfile, readPicture, removeProfile, sleep, tap,
@@ -24,7 +28,10 @@ import {
 const [url, shotsDir] = process.argv.slice(2);
 // The desktop game's folder (ferrow beside its img, model, snd and bgm).
 const desktopGame = process.env.FERROW_DESKTOP_GAME;
-const replayDir = join(dirname(fileURLToPath(import.meta.url)), '../../tests/replays');
+const here = dirname(fileURLToPath(import.meta.url));
+const replayDir = join(here, '../../tests/replays');
+// The page's folder, served again by the offline case on a server of its own.
+const pageDir = process.env.FERROW_PAGE_DIR;
 if (!url) {
   console.error('usage: node browser_test.mjs URL [screenshot folder]');
   process.exit(2);
@@ -222,6 +229,13 @@ function playOnDesktop(bytes) {
   }
 }
 
+async function storedFilesSettled(page) {
+  await page.waitForFunction(() => Module.savedFilesSettled(), { timeout: 10000 });
+  // A second look after one more frame, in case a write came with the last one.
+  await sleep(200);
+  await page.waitForFunction(() => Module.savedFilesSettled(), { timeout: 10000 });
+}
+
 // The verdict of a best-scores board (the desktop build's ferrow-board, on a
 // free port of 127.0.0.1 with its own database) on a run: its JSON.
 async function verifyOnBoard(bytes) {
@@ -253,14 +267,6 @@ async function verifyOnBoard(bytes) {
     rmSync(folder, { recursive: true, force: true });
   }
 }
-
-async function storedFilesSettled(page) {
-  await page.waitForFunction(() => Module.savedFilesSettled(), { timeout: 10000 });
-  // A second look after one more frame, in case a write came with the last one.
-  await sleep(200);
-  await page.waitForFunction(() => Module.savedFilesSettled(), { timeout: 10000 });
-}
-
 
 // ---- Phones: the layout, and play by touch alone ----------------------------
 
@@ -475,174 +481,531 @@ async function frameRateAt1080p(browser, errors) {
   await page.close();
 }
 
-const profile = makeProfile();
-let browser = await launch(profile);
-try {
-  const errors = [];
-  let page = await openGame(browser, errors);
-  check('the page loads with no error', errors.length === 0, errors.join('; '));
-
-  const logo = await startGame(page);
-  check('a key starts the game and the logo shows', logo !== null);
-  await sleep(600);
-  await shoot(page, 'logo');
-  check('the page title is the game window\'s', (await page.title()) === 'Ferrow ver 1.00',
-        await page.title());
-
-  const start = await skipToStartScreen(page);
-  check('keys skip the logo and the title to the start screen', start !== null);
-  await shoot(page, 'start-screen');
-
-  const play = await startPlay(page);
-  check('a key on the start screen starts play', play !== null);
-  await sleep(500);
-  await shoot(page, 'play');
-
-  // Shots while the up arrow is held: above the ship, which starts in the middle.
-  const quiet = await countShotPixels(page, 'upper');
-  await page.keyboard.down('ArrowUp');
-  await sleep(700);
-  const firing = await countShotPixels(page, 'upper');
-  await shoot(page, 'firing');
-  await page.keyboard.up('ArrowUp');
-  check('shots appear while an arrow key is held', firing > quiet + 20,
-        `shot-coloured pixels above the ship ${quiet} before, ${firing} while firing`);
-
-  // The pad's bottom face button fires downward, as on the desktop.
-  await plugInPad(page);
-  await sleep(1000);
-  const padQuiet = await countShotPixels(page, 'lower');
-  await setPadButton(page, 0, true);
-  await sleep(700);
-  const padFiring = await countShotPixels(page, 'lower');
-  await setPadButton(page, 0, false);
-  check('a pad\'s bottom face button fires downward', padFiring > padQuiet + 20,
-        `shot-coloured pixels below the ship ${padQuiet} before, ${padFiring} while held`);
-
-  await tap(page, 'p');
-  await sleep(300);
-  const pausedStill = !(await moving(page, 600));
-  await shoot(page, 'paused');
-  check('P pauses play (the picture stands still)', pausedStill);
-  await tap(page, 'p');
-  await sleep(300);
-  check('P again resumes play', await moving(page, 600));
-
-  // Lose the run by the game's own rules: fire for a while to score, then
-  // stop firing and let the enemies, which home in on the ship, end it.
-  const before = await bestScoreOnFile(page);
-  const lossStarted = Date.now();
-  await page.keyboard.down('ArrowUp');
-  await sleep(10000);
-  await page.keyboard.up('ArrowUp');
-  const gameOver = await waitForPicture(page, isStartScreen, 240000);
-  const best = await bestScoreOnFile(page);
-  console.log(`     (the run was lost after ${((Date.now() - lossStarted) / 1000).toFixed(0)} s)`);
-  check('a lost run returns to the start screen with its score on file',
-        gameOver !== null && best !== null && best > 0 && best !== before,
-        `start screen ${gameOver !== null}, best before ${before}, after ${best}`);
-  await storedFilesSettled(page);
-
-  // The run just lost, saved from the page, is the same run on the desktop.
-  const runBytes = await savedRunBytes(page);
-  await shoot(page, 'save-this-run');
-  if (check('the page offers the lost run to save', runBytes !== null && runBytes.length > 0)) {
-    let line = '';
-    try {
-      line = playOnDesktop(runBytes);
-    } catch (error) {
-      line = `${error.message} ${error.stderr ?? ''}`;
-    }
-    const played = /score=(\d+) lives=(-?\d+)/.exec(line);
-    check('the saved run plays on the desktop game to the score the page recorded',
-          played !== null && Number(played[1]) === best && played[2] === '-3',
-          `desktop: ${line}; best on file in the page ${best}`);
-    let verdict = {};
-    try {
-      verdict = await verifyOnBoard(runBytes);
-    } catch (error) {
-      verdict = { status: error.message };
-    }
-    check('a best-scores board verifies the saved run with the score the page recorded',
-          verdict.status === 'verified' && verdict.score === best,
-          `board: ${JSON.stringify(verdict)}; best on file in the page ${best}`);
-  }
-
-  await page.reload({ waitUntil: 'load' });
-  await waitUntilReady(page);
-  const afterReload = await bestScoreOnFile(page);
-  check('the best score survives a reload', best > 0 && afterReload === best,
-        `${afterReload} after the reload, ${best} before`);
-
-  await browser.close();
-  browser = await launch(profile);
-  page = await openGame(browser, errors);
-  const afterRestart = await bestScoreOnFile(page);
-  check('the best score survives a browser restart', best > 0 && afterRestart === best,
-        `${afterRestart} after the restart, ${best} before`);
-
-  // Damaged files in the browser's storage: the game plays on and leaves
-  // them as they are, as on the desktop (the next game over rewrites the
-  // scores; unreadable volumes fall back to their defaults).
-  const damaged = { 'score.ini': '1st=4321\n2nd=lost\n', 'config.ini': 'BGM_VOLUME=loud\nSE_VOLUME\n' };
-  await page.evaluate((files) => new Promise((resolve, reject) => {
-    for (const [name, text] of Object.entries(files)) FS.writeFile(`/save/${name}`, text);
-    FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
-  }), damaged);
-  await page.reload({ waitUntil: 'load' });
-  await waitUntilReady(page);
-  await startGame(page);
-  const damagedStart = await skipToStartScreen(page);
-  const damagedPlay = damagedStart !== null && (await startPlay(page)) !== null;
-  await shoot(page, 'damaged-files');
-  const kept = await page.evaluate((files) => Object.entries(files).every(
-    ([name, text]) => new TextDecoder().decode(FS.readFile(`/save/${name}`)) === text), damaged);
-  check('damaged stored files: the game plays on and keeps them as they were',
-        damagedPlay && kept, `start screen ${damagedStart !== null}, play ${damagedPlay}, files kept ${kept}`);
-
-  // A run given as ?replay=<url>, recorded on the desktop, watched in the page
-  // to its end, which the page tells with the run's level and score.
-  const watched = await browser.newPage();
-  watched.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
-  const runBytesFromDesktop = readFileSync(join(replayDir, 'pause-v3.ferrow-replay'));
-  const [, level, points] = /level=(\d+) score=(\d+)/.exec(
-    readFileSync(join(replayDir, 'pause-v3.summary'), 'utf8'));
-  await watched.setRequestInterception(true);
-  watched.on('request', (request) => {
-    if (new URL(request.url()).pathname === '/runs/pause.ferrow-replay') {
-      request.respond({ status: 200, contentType: 'application/octet-stream', body: runBytesFromDesktop });
-    } else {
-      request.continue();
-    }
-  });
-  await watched.goto(new URL('?replay=/runs/pause.ferrow-replay', url).href, { waitUntil: 'load' });
-  await watched.waitForFunction(
-    () => document.getElementById('prompt')?.textContent.includes('watch the run'), { timeout: 60000 });
-  await tap(watched, 'Enter');
-  const ending = `The run ended at level ${level} with ${points} points.`;
-  const ended = await watched.waitForFunction(
-    (text) => document.getElementById('prompt')?.textContent.includes(text),
-    { timeout: 120000 }, ending).then(() => true, () => false);
-  await shoot(watched, 'replay-ended');
-  check('a run given as ?replay= plays in the page to its recorded end', ended,
-        await watched.evaluate(() => document.getElementById('prompt')?.textContent));
-  await watched.close();
-  // A browser of their own, with storage as a new player's.
-  const phoneProfile = makeProfile();
-  const phoneBrowser = await launch(phoneProfile);
+// The game played, its best score kept, runs saved and watched.
+async function playAndKeepScores() {
+  const profile = makeProfile();
+  let browser = await launch(profile);
   try {
-    await frameRateAt1080p(phoneBrowser, errors);
-    for (const phone of phones) await playByTouch(phoneBrowser, phone, errors);
+    const errors = [];
+    let page = await openGame(browser, errors);
+    check('the page loads with no error', errors.length === 0, errors.join('; '));
+
+    const logo = await startGame(page);
+    check('a key starts the game and the logo shows', logo !== null);
+    await sleep(600);
+    await shoot(page, 'logo');
+    check('the page title is the game window\'s', (await page.title()) === 'Ferrow ver 1.00',
+          await page.title());
+
+    const start = await skipToStartScreen(page);
+    check('keys skip the logo and the title to the start screen', start !== null);
+    await shoot(page, 'start-screen');
+
+    const play = await startPlay(page);
+    check('a key on the start screen starts play', play !== null);
+    await sleep(500);
+    await shoot(page, 'play');
+
+    // Shots while the up arrow is held: above the ship, which starts in the middle.
+    const quiet = await countShotPixels(page, 'upper');
+    await page.keyboard.down('ArrowUp');
+    await sleep(700);
+    const firing = await countShotPixels(page, 'upper');
+    await shoot(page, 'firing');
+    await page.keyboard.up('ArrowUp');
+    check('shots appear while an arrow key is held', firing > quiet + 20,
+          `shot-coloured pixels above the ship ${quiet} before, ${firing} while firing`);
+
+    // The pad's bottom face button fires downward, as on the desktop.
+    await plugInPad(page);
+    await sleep(1000);
+    const padQuiet = await countShotPixels(page, 'lower');
+    await setPadButton(page, 0, true);
+    await sleep(700);
+    const padFiring = await countShotPixels(page, 'lower');
+    await setPadButton(page, 0, false);
+    check('a pad\'s bottom face button fires downward', padFiring > padQuiet + 20,
+          `shot-coloured pixels below the ship ${padQuiet} before, ${padFiring} while held`);
+
+    await tap(page, 'p');
+    await sleep(300);
+    const pausedStill = !(await moving(page, 600));
+    await shoot(page, 'paused');
+    check('P pauses play (the picture stands still)', pausedStill);
+    await tap(page, 'p');
+    await sleep(300);
+    check('P again resumes play', await moving(page, 600));
+
+    // The sound stops while the tab is hidden and comes back with it.
+    const soundStates = await page.evaluate(async () => {
+      const context = Module.SDL2 && Module.SDL2.audioContext;
+      if (!context) return 'no audio context';
+      const states = [context.state];
+      const show = async (hidden) => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+        Object.defineProperty(document, 'visibilityState', {
+          configurable: true, get: () => (hidden ? 'hidden' : 'visible'),
+        });
+        document.dispatchEvent(new Event('visibilitychange'));
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        states.push(context.state);
+      };
+      await show(true);
+      await show(false);
+      delete document.hidden;
+      delete document.visibilityState;
+      return states.join(' ');
+    });
+    check('the sound stops while the tab is hidden and comes back with it',
+          soundStates === 'running suspended running', soundStates);
+
+    // Lose the run by the game's own rules: fire for a while to score, then
+    // stop firing and let the enemies, which home in on the ship, end it.
+    const before = await bestScoreOnFile(page);
+    const lossStarted = Date.now();
+    await page.keyboard.down('ArrowUp');
+    await sleep(10000);
+    await page.keyboard.up('ArrowUp');
+    const gameOver = await waitForPicture(page, isStartScreen, 240000);
+    const best = await bestScoreOnFile(page);
+    console.log(`     (the run was lost after ${((Date.now() - lossStarted) / 1000).toFixed(0)} s)`);
+    check('a lost run returns to the start screen with its score on file',
+          gameOver !== null && best !== null && best > 0 && best !== before,
+          `start screen ${gameOver !== null}, best before ${before}, after ${best}`);
+    await storedFilesSettled(page);
+
+    // The run just lost, saved from the page, is the same run on the desktop.
+    const runBytes = await savedRunBytes(page);
+    await shoot(page, 'save-this-run');
+    if (check('the page offers the lost run to save', runBytes !== null && runBytes.length > 0)) {
+      let line = '';
+      try {
+        line = playOnDesktop(runBytes);
+      } catch (error) {
+        line = `${error.message} ${error.stderr ?? ''}`;
+      }
+      const played = /score=(\d+) lives=(-?\d+)/.exec(line);
+      check('the saved run plays on the desktop game to the score the page recorded',
+            played !== null && Number(played[1]) === best && played[2] === '-3',
+            `desktop: ${line}; best on file in the page ${best}`);
+      let verdict = {};
+      try {
+        verdict = await verifyOnBoard(runBytes);
+      } catch (error) {
+        verdict = { status: error.message };
+      }
+      check('a best-scores board verifies the saved run with the score the page recorded',
+            verdict.status === 'verified' && verdict.score === best,
+            `board: ${JSON.stringify(verdict)}; best on file in the page ${best}`);
+    }
+
+    await page.reload({ waitUntil: 'load' });
+    await waitUntilReady(page);
+    const afterReload = await bestScoreOnFile(page);
+    check('the best score survives a reload', best > 0 && afterReload === best,
+          `${afterReload} after the reload, ${best} before`);
+
+    await browser.close();
+    browser = await launch(profile);
+    page = await openGame(browser, errors);
+    const afterRestart = await bestScoreOnFile(page);
+    check('the best score survives a browser restart', best > 0 && afterRestart === best,
+          `${afterRestart} after the restart, ${best} before`);
+
+    // Damaged files in the browser's storage: the game plays on and leaves
+    // them as they are, as on the desktop (the next game over rewrites the
+    // scores; unreadable volumes fall back to their defaults).
+    const damaged = { 'score.ini': '1st=4321\n2nd=lost\n', 'config.ini': 'BGM_VOLUME=loud\nSE_VOLUME\n' };
+    await page.evaluate((files) => new Promise((resolve, reject) => {
+      for (const [name, text] of Object.entries(files)) FS.writeFile(`/save/${name}`, text);
+      FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
+    }), damaged);
+    await page.reload({ waitUntil: 'load' });
+    await waitUntilReady(page);
+    await startGame(page);
+    const damagedStart = await skipToStartScreen(page);
+    const damagedPlay = damagedStart !== null && (await startPlay(page)) !== null;
+    await shoot(page, 'damaged-files');
+    const kept = await page.evaluate((files) => Object.entries(files).every(
+      ([name, text]) => new TextDecoder().decode(FS.readFile(`/save/${name}`)) === text), damaged);
+    check('damaged stored files: the game plays on and keeps them as they were',
+          damagedPlay && kept, `start screen ${damagedStart !== null}, play ${damagedPlay}, files kept ${kept}`);
+
+    // A run given as ?replay=<url>, recorded on the desktop, watched in the page
+    // to its end, which the page tells with the run's level and score.
+    const watched = await browser.newPage();
+    watched.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
+    const runBytesFromDesktop = readFileSync(join(replayDir, 'pause-v3.ferrow-replay'));
+    const [, level, points] = /level=(\d+) score=(\d+)/.exec(
+      readFileSync(join(replayDir, 'pause-v3.summary'), 'utf8'));
+    await watched.setRequestInterception(true);
+    watched.on('request', (request) => {
+      if (new URL(request.url()).pathname === '/runs/pause.ferrow-replay') {
+        request.respond({ status: 200, contentType: 'application/octet-stream', body: runBytesFromDesktop });
+      } else {
+        request.continue();
+      }
+    });
+    await watched.goto(new URL('?replay=/runs/pause.ferrow-replay', url).href, { waitUntil: 'load' });
+    await watched.waitForFunction(
+      () => document.getElementById('prompt')?.textContent.includes('watch the run'), { timeout: 60000 });
+    await tap(watched, 'Enter');
+    const ending = `The run ended at level ${level} with ${points} points.`;
+    const ended = await watched.waitForFunction(
+      (text) => document.getElementById('prompt')?.textContent.includes(text),
+      { timeout: 120000 }, ending).then(() => true, () => false);
+    await shoot(watched, 'replay-ended');
+    check('a run given as ?replay= plays in the page to its recorded end', ended,
+          await watched.evaluate(() => document.getElementById('prompt')?.textContent));
+    await watched.close();
+    check('no error on the way', errors.length === 0, errors.join('; '));
+  } catch (error) {
+    check('the run went through', false, error.stack);
   } finally {
-    await phoneBrowser.close();
-    removeProfile(phoneProfile);
+    await browser.close();
+    removeProfile(profile);
   }
-  check('no error on the way', errors.length === 0, errors.join('; '));
-} catch (error) {
-  check('the run went through', false, error.stack);
-} finally {
-  await browser.close();
-  removeProfile(profile);
+}
+
+const noticeText = (page) => page.evaluate(() => {
+  const notice = document.getElementById('notice');
+  return notice && !notice.hidden && notice.offsetWidth > 0 ? notice.textContent : null;
+});
+const NotKept = 'best scores are not kept in this browser';
+
+// A browser without IndexedDB (some private modes, embedded browsers): the
+// game plays from memory and the page says its scores are not kept.
+async function playWithoutIndexedDB() {
+  const profile = makeProfile();
+  const browser = await launch(profile);
+  try {
+    const page = await browser.newPage();
+    await countFrames(page);
+    await page.evaluateOnNewDocument(() => {
+      delete window.indexedDB;
+    });
+    await page.goto(url, { waitUntil: 'load' });
+    const gone = await page.evaluate(() => typeof indexedDB === 'undefined');
+    await waitUntilReady(page);
+    await startGame(page);
+    const played = (await skipToStartScreen(page)) !== null && (await startPlay(page)) !== null;
+    const notice = await noticeText(page);
+    await shoot(page, 'no-indexeddb');
+    check('without IndexedDB the game plays and the page says the scores are not kept',
+          gone && played && notice === NotKept, `IndexedDB gone ${gone}, played ${played}, notice ${notice}`);
+  } catch (error) {
+    check('without IndexedDB the game plays and the page says the scores are not kept', false, error.message);
+  } finally {
+    await browser.close();
+    removeProfile(profile);
+  }
+}
+
+// Storage that refuses the write of a game over's scores, as a full quota or
+// a failing IndexedDB does: either the write throws at once, or the browser
+// aborts it after it was taken. The page says the scores are not kept, the
+// game goes on, and what was stored before stays as it was.
+const refusals = {
+  'throws': () => {
+    IDBObjectStore.prototype.put = function () {
+      throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    };
+  },
+  'is aborted': () => {
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (...args) {
+      const request = put.apply(this, args);
+      this.transaction.abort();
+      return request;
+    };
+  },
+};
+
+async function playWithStorageRefusing(kind) {
+  const name = `storage that refuses a write (it ${kind}): the game goes on, the page says so, nothing stored is lost`;
+  const profile = makeProfile();
+  const browser = await launch(profile);
+  try {
+    const stored = '1st=98765\n2nd=400\n3rd=300\n4th=200\n5th=100\n6th=0\n7th=0\n8th=0\n9th=0\n10th=0\n';
+    // A first visit makes the player's files; then the best scores on file.
+    let page = await browser.newPage();
+    await countFrames(page);
+    await page.goto(url, { waitUntil: 'load' });
+    await waitUntilReady(page);
+    await tap(page, 'Enter');
+    await page.waitForFunction(() => ['key.ini', 'config.ini', 'score.ini'].every(
+      (file) => FS.analyzePath(`/save/${file}`).exists), { timeout: 60000 });
+    await storedFilesSettled(page);
+    await page.evaluate((text) => new Promise((resolve, reject) => {
+      FS.writeFile('/save/score.ini', text);
+      FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
+    }), stored);
+    await page.close();
+
+    page = await browser.newPage();
+    await countFrames(page);
+    await page.evaluateOnNewDocument(refusals[kind]);
+    await page.goto(url, { waitUntil: 'load' });
+    await waitUntilReady(page);
+    await startGame(page);
+    const played = (await skipToStartScreen(page)) !== null && (await startPlay(page)) !== null;
+    const noticeInPlay = await noticeText(page);
+    const lossStarted = Date.now();
+    await page.keyboard.down('ArrowUp');
+    await sleep(5000);
+    await page.keyboard.up('ArrowUp');
+    const gameOver = (await waitForPicture(page, isStartScreen, 360000)) !== null;
+    console.log(`     (the run was lost after ${((Date.now() - lossStarted) / 1000).toFixed(0)} s)`);
+    await page.waitForFunction(() => Module.savedFilesSettled(), { timeout: 10000 });
+    const notice = await noticeText(page);
+    await shoot(page, `storage-${kind.replace(' ', '-')}`);
+    const inMemory = await page.evaluate(() => new TextDecoder().decode(FS.readFile('/save/score.ini')));
+    const playsOn = (await startPlay(page)) !== null;
+    await page.close();
+
+    page = await browser.newPage();
+    await page.goto(url, { waitUntil: 'load' });
+    await waitUntilReady(page);
+    const kept = await page.evaluate(() => new TextDecoder().decode(FS.readFile('/save/score.ini')));
+    await page.close();
+    check(name,
+          played && noticeInPlay === null && gameOver && notice === NotKept && playsOn &&
+            inMemory.startsWith('1st=98765\n') && kept === stored,
+          `played ${played}, notice in play ${noticeInPlay}, game over ${gameOver}, notice then ${notice}, ` +
+            `plays on ${playsOn}, kept ${JSON.stringify(kept)}`);
+  } catch (error) {
+    check(name, false, error.message);
+  } finally {
+    await browser.close();
+    removeProfile(profile);
+  }
+}
+
+// The download shown on the progress bar, on a slow line, then the bar gone.
+async function watchTheDownload() {
+  const profile = makeProfile();
+  const browser = await launch(profile);
+  try {
+    const page = await browser.newPage();
+    await page.emulateNetworkConditions({ download: 2e6, upload: 2e6, latency: 20 });
+    await page.evaluateOnNewDocument(() => {
+      window.progressSeen = [];
+      const look = () => {
+        const bar = document.getElementById('progress');
+        if (bar && bar.isConnected && bar.offsetWidth > 0) {
+          const last = window.progressSeen[window.progressSeen.length - 1];
+          if (last !== bar.value) window.progressSeen.push(bar.value);
+        }
+        setTimeout(look, 20);
+      };
+      look();
+    });
+    const started = Date.now();
+    await page.goto(url, { waitUntil: 'load' });
+    await waitUntilReady(page);
+    const seconds = (Date.now() - started) / 1000;
+    const seen = await page.evaluate(() => window.progressSeen);
+    const gone = await page.evaluate(() => {
+      const bar = document.getElementById('progress');
+      return !bar || !bar.isConnected || bar.offsetWidth === 0;
+    });
+    const between = seen.filter((value) => value > 0 && value < 1);
+    const rising = seen.every((value, i) => i === 0 || value >= seen[i - 1]);
+    console.log(`     (the page loaded in ${seconds.toFixed(1)} s at 2 MB/s; the bar showed ${seen.length} values)`);
+    check('a progress bar shows the download and goes once the game is in',
+          between.length >= 3 && rising && seen[seen.length - 1] === 1 && gone,
+          `values seen ${seen.map((value) => value.toFixed(2)).join(' ')}, gone at the end ${gone}`);
+  } catch (error) {
+    check('a progress bar shows the download and goes once the game is in', false, error.message);
+  } finally {
+    await browser.close();
+    removeProfile(profile);
+  }
+}
+
+// What the server sends for each file, asked with and without gzip.
+function fetchRaw(address, acceptGzip) {
+  return new Promise((resolve, reject) => {
+    const headers = acceptGzip ? { 'Accept-Encoding': 'gzip, deflate, br' } : {};
+    httpGet(address, { headers }, (response) => {
+      const parts = [];
+      response.on('data', (part) => parts.push(part));
+      response.on('end', () => resolve({ headers: response.headers, body: Buffer.concat(parts) }));
+    }).on('error', reject);
+  });
+}
+
+async function checkCompression() {
+  const files = [
+    ['index.wasm', 'application/wasm'], ['index.data', 'application/octet-stream'],
+    ['index.js', 'text/javascript'], ['', 'text/html'],
+  ];
+  for (const [file, type] of files) {
+    const name = `the server sends ${file || 'the page'} gzipped to a browser that takes gzip, as ${type}`;
+    try {
+      const address = new URL(file, url).href;
+      const packed = await fetchRaw(address, true);
+      const plain = await fetchRaw(address, false);
+      const unpacked = packed.headers['content-encoding'] === 'gzip' ? gunzipSync(packed.body) : null;
+      console.log(`     (${file || 'index.html'}: ${plain.body.length} bytes plain, ${packed.body.length} gzipped)`);
+      check(name,
+            unpacked !== null && unpacked.equals(plain.body) && packed.body.length < plain.body.length &&
+              packed.headers['content-type'].startsWith(type) && plain.headers['content-type'].startsWith(type) &&
+              plain.headers['content-encoding'] === undefined,
+            `with gzip: ${packed.headers['content-encoding']} ${packed.headers['content-type']}, ` +
+              `without: ${plain.headers['content-encoding']} ${plain.headers['content-type']}`);
+    } catch (error) {
+      check(name, false, error.message);
+    }
+  }
+}
+
+// A server of the test's own for the page, so the network can really go.
+async function servePage(folder = pageDir) {
+  const server = spawn('python3', [join(here, '../serve.py'), folder, '0'],
+                       { env: { ...process.env, FERROW_SERVE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'] });
+  const address = await new Promise((resolve, reject) => {
+    let text = '';
+    server.stdout.on('data', (part) => {
+      text += part;
+      const found = /http:\/\/127\.0\.0\.1:\d+\//.exec(text);
+      if (found) resolve(found[0]);
+    });
+    server.on('exit', () => reject(new Error('the page server ended')));
+  });
+  return { address, stop: () => server.kill() };
+}
+
+// After one visit the page loads and plays with the network gone, and the
+// browser takes it as an app to install.
+async function playOffline() {
+  const name = 'after one visit the page loads and plays with the network gone';
+  const profile = makeProfile();
+  const browser = await launch(profile);
+  let server = null;
+  try {
+    if (!pageDir) throw new Error('set FERROW_PAGE_DIR to the page folder');
+    server = await servePage();
+    const page = await browser.newPage();
+    await countFrames(page);
+    await page.goto(server.address, { waitUntil: 'load' });
+    await waitUntilReady(page);
+    const kept = await page.evaluate(() => Promise.race([
+      navigator.serviceWorker.ready.then(() => true),
+      new Promise((resolve) => setTimeout(() => resolve(false), 30000)),
+    ]));
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+    const session = await page.createCDPSession();
+    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+    check('the browser can install the page as an app', installabilityErrors.length === 0,
+          JSON.stringify(installabilityErrors));
+
+    server.stop();
+    server = null;
+    await page.setOfflineMode(true);
+    await page.reload({ waitUntil: 'load' });
+    await waitUntilReady(page);
+    await startGame(page);
+    const played = (await skipToStartScreen(page)) !== null && (await startPlay(page)) !== null;
+    await shoot(page, 'offline');
+    check(name, kept && played, `worker ready ${kept}, played ${played}`);
+  } catch (error) {
+    check(name, false, error.message);
+  } finally {
+    if (server) server.stop();
+    await browser.close();
+    removeProfile(profile);
+  }
+}
+
+// A new build served after a visit is the one played on the next visit,
+// online and then offline, and the older build's cache is gone.
+async function playNewBuild() {
+  const name = 'a new build is played on the next visit and kept in place of the old one';
+  const folder = mkdtempSync(join(tmpdir(), 'ferrow-page-copy-'));
+  const profile = makeProfile();
+  const browser = await launch(profile);
+  let server = null;
+  try {
+    if (!pageDir) throw new Error('set FERROW_PAGE_DIR to the page folder');
+    cpSync(pageDir, join(folder, 'page'), { recursive: true });
+    cpSync(join(pageDir, 'icons'), join(folder, 'icons'), { recursive: true });
+    server = await servePage(join(folder, 'page'));
+    const page = await browser.newPage();
+    const isNewBuild = () => page.evaluate(() => document.title.includes('(new build)'));
+    await page.goto(server.address, { waitUntil: 'load' });
+    await waitUntilReady(page);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+    const oldCaches = await page.evaluate(() => caches.keys());
+
+    // The next build: another page, finished as the build finishes it.
+    const html = join(folder, 'page', 'index.html');
+    writeFileSync(html, readFileSync(html, 'utf8').replace('<title>Ferrow</title>', '<title>Ferrow (new build)</title>'));
+    execFileSync('python3', [join(here, '../finish_page.py'), join(folder, 'page'), join(folder, 'icons')]);
+    await page.reload({ waitUntil: 'load' });
+    await waitUntilReady(page);
+    const online = await isNewBuild();
+    await page.waitForFunction((old) => caches.keys().then((names) => names.length === 1 && names[0] !== old[0]),
+                               { timeout: 30000 }, oldCaches).catch(() => {});
+    const newCaches = await page.evaluate(() => caches.keys());
+
+    server.stop();
+    server = null;
+    await page.setOfflineMode(true);
+    await page.reload({ waitUntil: 'load' });
+    await waitUntilReady(page);
+    const offline = await isNewBuild();
+    check(name,
+          online && offline && oldCaches.length === 1 && newCaches.length === 1 && newCaches[0] !== oldCaches[0],
+          `new build online ${online}, offline ${offline}, caches before ${oldCaches}, after ${newCaches}`);
+  } catch (error) {
+    check(name, false, error.message);
+  } finally {
+    if (server) server.stop();
+    await browser.close();
+    removeProfile(profile);
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The frame rate at 1080p, then phones upright and sideways played by touch,
+// in a browser of their own with storage as a new player's.
+async function playOnPhones() {
+  const errors = [];
+  const profile = makeProfile();
+  const browser = await launch(profile);
+  try {
+    await frameRateAt1080p(browser, errors);
+    for (const phone of phones) await playByTouch(browser, phone, errors);
+    check('phones: no error on the way', errors.length === 0, errors.join('; '));
+  } catch (error) {
+    check('phones: the runs went through', false, error.stack);
+  } finally {
+    await browser.close();
+    removeProfile(profile);
+  }
+}
+
+// FERROW_BROWSER_CASES=name,name runs only those (all when unset).
+const cases = {
+  'compression': checkCompression,
+  'progress': watchTheDownload,
+  'no-indexeddb': playWithoutIndexedDB,
+  'offline': playOffline,
+  'new-build': playNewBuild,
+  'play': playAndKeepScores,
+  'touch': playOnPhones,
+  'refusing-storage': async () => {
+    for (const kind of Object.keys(refusals)) await playWithStorageRefusing(kind);
+  },
+};
+const chosen = process.env.FERROW_BROWSER_CASES?.split(',') ?? Object.keys(cases);
+for (const name of chosen) {
+  if (!cases[name]) {
+    console.error(`no case ${name}: ${Object.keys(cases).join(', ')}`);
+    process.exit(2);
+  }
+  await cases[name]();
 }
 
 console.log(`${passed} passed, ${failed} failed`);

@@ -10,13 +10,15 @@ page="$(cd "${1:-$here/../../../build-web/page}" && pwd)"
 [ -x "${FERROW_DESKTOP_GAME:-}/ferrow" ] || { echo "browser test: set FERROW_DESKTOP_GAME to the desktop build's game folder"; exit 1; }
 FERROW_DESKTOP_GAME="$(cd "$FERROW_DESKTOP_GAME" && pwd)"
 export FERROW_DESKTOP_GAME
+# The offline case serves the page again on a server it can stop.
+export FERROW_PAGE_DIR="$page"
 
 # scripts/web/setup.sh installs chromium and the test's node modules.
 [ -x /usr/bin/chromium ] || { echo "browser test: /usr/bin/chromium is missing (run scripts/web/setup.sh)"; exit 1; }
 [ -d "$here/node_modules/puppeteer-core" ] || { echo "browser test: puppeteer-core is missing (run scripts/web/setup.sh)"; exit 1; }
 
 port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$page" >/dev/null 2>&1 &
+FERROW_SERVE_QUIET=1 python3 "$here/../serve.py" "$page" "$port" >/dev/null 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
