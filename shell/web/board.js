@@ -19,7 +19,13 @@
         list.replaceChildren();
         for (const run of top.runs) {
           const row = document.createElement('li');
-          row.textContent = run.score + '  ' + run.name + '  (level ' + run.level + ')';
+          const cells = { score: run.score, name: run.name, level: 'level ' + run.level };
+          for (const part of Object.keys(cells)) {
+            const cell = document.createElement('span');
+            cell.className = part;
+            cell.textContent = cells[part];
+            row.appendChild(cell);
+          }
           row.title = 'Watch this run';
           row.addEventListener('click', () => {
             const replay = boardUrl + '/api/runs/' + run.id + '/replay';
