@@ -673,12 +673,26 @@ const noticeText = (page) => page.evaluate(() => {
 });
 const NotKept = 'best scores are not kept in this browser';
 
-// A browser without IndexedDB (some private modes, embedded browsers): the
-// game plays from memory and the page says its scores are not kept.
-async function playWithoutIndexedDB() {
+// Runs a case in a browser of its own with a new player's storage: a throw
+// fails the check named, and the browser and its profile go either way.
+async function inOwnBrowser(name, body) {
   const profile = makeProfile();
   const browser = await launch(profile);
   try {
+    await body(browser);
+  } catch (error) {
+    check(name, false, error.stack);
+  } finally {
+    await browser.close();
+    removeProfile(profile);
+  }
+}
+
+// A browser without IndexedDB (some private modes, embedded browsers): the
+// game plays from memory and the page says its scores are not kept.
+async function playWithoutIndexedDB() {
+  const name = 'without IndexedDB the game plays and the page says the scores are not kept';
+  await inOwnBrowser(name, async (browser) => {
     const page = await browser.newPage();
     await countFrames(page);
     await page.evaluateOnNewDocument(() => {
@@ -691,14 +705,8 @@ async function playWithoutIndexedDB() {
     const played = (await skipToStartScreen(page)) !== null && (await startPlay(page)) !== null;
     const notice = await noticeText(page);
     await shoot(page, 'no-indexeddb');
-    check('without IndexedDB the game plays and the page says the scores are not kept',
-          gone && played && notice === NotKept, `IndexedDB gone ${gone}, played ${played}, notice ${notice}`);
-  } catch (error) {
-    check('without IndexedDB the game plays and the page says the scores are not kept', false, error.message);
-  } finally {
-    await browser.close();
-    removeProfile(profile);
-  }
+    check(name, gone && played && notice === NotKept, `IndexedDB gone ${gone}, played ${played}, notice ${notice}`);
+  });
 }
 
 // Storage that refuses the write of a game over's scores, as a full quota or
@@ -723,9 +731,7 @@ const refusals = {
 
 async function playWithStorageRefusing(kind) {
   const name = `storage that refuses a write (it ${kind}): the game goes on, the page says so, nothing stored is lost`;
-  const profile = makeProfile();
-  const browser = await launch(profile);
-  try {
+  await inOwnBrowser(name, async (browser) => {
     const stored = '1st=98765\n2nd=400\n3rd=300\n4th=200\n5th=100\n6th=0\n7th=0\n8th=0\n9th=0\n10th=0\n';
     // A first visit makes the player's files; then the best scores on file.
     let page = await browser.newPage();
@@ -773,19 +779,13 @@ async function playWithStorageRefusing(kind) {
             inMemory.startsWith('1st=98765\n') && kept === stored,
           `played ${played}, notice in play ${noticeInPlay}, game over ${gameOver}, notice then ${notice}, ` +
             `plays on ${playsOn}, kept ${JSON.stringify(kept)}`);
-  } catch (error) {
-    check(name, false, error.message);
-  } finally {
-    await browser.close();
-    removeProfile(profile);
-  }
+  });
 }
 
 // The download shown on the progress bar, on a slow line, then the bar gone.
 async function watchTheDownload() {
-  const profile = makeProfile();
-  const browser = await launch(profile);
-  try {
+  const name = 'a progress bar shows the download and goes once the game is in';
+  await inOwnBrowser(name, async (browser) => {
     const page = await browser.newPage();
     await page.emulateNetworkConditions({ download: 2e6, upload: 2e6, latency: 20 });
     await page.evaluateOnNewDocument(() => {
@@ -812,15 +812,9 @@ async function watchTheDownload() {
     const between = seen.filter((value) => value > 0 && value < 1);
     const rising = seen.every((value, i) => i === 0 || value >= seen[i - 1]);
     console.log(`     (the page loaded in ${seconds.toFixed(1)} s at 2 MB/s; the bar showed ${seen.length} values)`);
-    check('a progress bar shows the download and goes once the game is in',
-          between.length >= 3 && rising && seen[seen.length - 1] === 1 && gone,
+    check(name, between.length >= 3 && rising && seen[seen.length - 1] === 1 && gone,
           `values seen ${seen.map((value) => value.toFixed(2)).join(' ')}, gone at the end ${gone}`);
-  } catch (error) {
-    check('a progress bar shows the download and goes once the game is in', false, error.message);
-  } finally {
-    await browser.close();
-    removeProfile(profile);
-  }
+  });
 }
 
 // What the server sends for each file, asked with and without gzip.
@@ -880,110 +874,94 @@ async function servePage(folder = pageDir) {
 // browser takes it as an app to install.
 async function playOffline() {
   const name = 'after one visit the page loads and plays with the network gone';
-  const profile = makeProfile();
-  const browser = await launch(profile);
-  let server = null;
-  try {
+  await inOwnBrowser(name, async (browser) => {
     if (!pageDir) throw new Error('set FERROW_PAGE_DIR to the page folder');
-    server = await servePage();
-    const page = await browser.newPage();
-    await countFrames(page);
-    await page.goto(server.address, { waitUntil: 'load' });
-    await waitUntilReady(page);
-    const kept = await page.evaluate(() => Promise.race([
-      navigator.serviceWorker.ready.then(() => true),
-      new Promise((resolve) => setTimeout(() => resolve(false), 30000)),
-    ]));
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
-    const session = await page.createCDPSession();
-    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
-    check('the browser can install the page as an app', installabilityErrors.length === 0,
-          JSON.stringify(installabilityErrors));
+    let server = await servePage();
+    try {
+      const page = await browser.newPage();
+      await countFrames(page);
+      await page.goto(server.address, { waitUntil: 'load' });
+      await waitUntilReady(page);
+      const kept = await page.evaluate(() => Promise.race([
+        navigator.serviceWorker.ready.then(() => true),
+        new Promise((resolve) => setTimeout(() => resolve(false), 30000)),
+      ]));
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+      const session = await page.createCDPSession();
+      const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+      check('the browser can install the page as an app', installabilityErrors.length === 0,
+            JSON.stringify(installabilityErrors));
 
-    server.stop();
-    server = null;
-    await page.setOfflineMode(true);
-    await page.reload({ waitUntil: 'load' });
-    await waitUntilReady(page);
-    await startGame(page);
-    const played = (await skipToStartScreen(page)) !== null && (await startPlay(page)) !== null;
-    await shoot(page, 'offline');
-    check(name, kept && played, `worker ready ${kept}, played ${played}`);
-  } catch (error) {
-    check(name, false, error.message);
-  } finally {
-    if (server) server.stop();
-    await browser.close();
-    removeProfile(profile);
-  }
+      server.stop();
+      server = null;
+      await page.setOfflineMode(true);
+      await page.reload({ waitUntil: 'load' });
+      await waitUntilReady(page);
+      await startGame(page);
+      const played = (await skipToStartScreen(page)) !== null && (await startPlay(page)) !== null;
+      await shoot(page, 'offline');
+      check(name, kept && played, `worker ready ${kept}, played ${played}`);
+    } finally {
+      if (server) server.stop();
+    }
+  });
 }
 
 // A new build served after a visit is the one played on the next visit,
 // online and then offline, and the older build's cache is gone.
 async function playNewBuild() {
   const name = 'a new build is played on the next visit and kept in place of the old one';
-  const folder = mkdtempSync(join(tmpdir(), 'ferrow-page-copy-'));
-  const profile = makeProfile();
-  const browser = await launch(profile);
-  let server = null;
-  try {
+  await inOwnBrowser(name, async (browser) => {
     if (!pageDir) throw new Error('set FERROW_PAGE_DIR to the page folder');
-    cpSync(pageDir, join(folder, 'page'), { recursive: true });
-    cpSync(join(pageDir, 'icons'), join(folder, 'icons'), { recursive: true });
-    server = await servePage(join(folder, 'page'));
-    const page = await browser.newPage();
-    const isNewBuild = () => page.evaluate(() => document.title.includes('(new build)'));
-    await page.goto(server.address, { waitUntil: 'load' });
-    await waitUntilReady(page);
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
-    const oldCaches = await page.evaluate(() => caches.keys());
+    const folder = mkdtempSync(join(tmpdir(), 'ferrow-page-copy-'));
+    let server = null;
+    try {
+      cpSync(pageDir, join(folder, 'page'), { recursive: true });
+      cpSync(join(pageDir, 'icons'), join(folder, 'icons'), { recursive: true });
+      server = await servePage(join(folder, 'page'));
+      const page = await browser.newPage();
+      const isNewBuild = () => page.evaluate(() => document.title.includes('(new build)'));
+      await page.goto(server.address, { waitUntil: 'load' });
+      await waitUntilReady(page);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+      const oldCaches = await page.evaluate(() => caches.keys());
 
-    // The next build: another page, finished as the build finishes it.
-    const html = join(folder, 'page', 'index.html');
-    writeFileSync(html, readFileSync(html, 'utf8').replace('<title>Ferrow</title>', '<title>Ferrow (new build)</title>'));
-    execFileSync('python3', [join(here, '../finish_page.py'), join(folder, 'page'), join(folder, 'icons')]);
-    await page.reload({ waitUntil: 'load' });
-    await waitUntilReady(page);
-    const online = await isNewBuild();
-    await page.waitForFunction((old) => caches.keys().then((names) => names.length === 1 && names[0] !== old[0]),
-                               { timeout: 30000 }, oldCaches).catch(() => {});
-    const newCaches = await page.evaluate(() => caches.keys());
+      // The next build: another page, finished as the build finishes it.
+      const html = join(folder, 'page', 'index.html');
+      writeFileSync(html, readFileSync(html, 'utf8').replace('<title>Ferrow</title>', '<title>Ferrow (new build)</title>'));
+      execFileSync('python3', [join(here, '../finish_page.py'), join(folder, 'page'), join(folder, 'icons')]);
+      await page.reload({ waitUntil: 'load' });
+      await waitUntilReady(page);
+      const online = await isNewBuild();
+      await page.waitForFunction((old) => caches.keys().then((names) => names.length === 1 && names[0] !== old[0]),
+                                 { timeout: 30000 }, oldCaches).catch(() => {});
+      const newCaches = await page.evaluate(() => caches.keys());
 
-    server.stop();
-    server = null;
-    await page.setOfflineMode(true);
-    await page.reload({ waitUntil: 'load' });
-    await waitUntilReady(page);
-    const offline = await isNewBuild();
-    check(name,
-          online && offline && oldCaches.length === 1 && newCaches.length === 1 && newCaches[0] !== oldCaches[0],
-          `new build online ${online}, offline ${offline}, caches before ${oldCaches}, after ${newCaches}`);
-  } catch (error) {
-    check(name, false, error.message);
-  } finally {
-    if (server) server.stop();
-    await browser.close();
-    removeProfile(profile);
-    rmSync(folder, { recursive: true, force: true });
-  }
+      server.stop();
+      server = null;
+      await page.setOfflineMode(true);
+      await page.reload({ waitUntil: 'load' });
+      await waitUntilReady(page);
+      const offline = await isNewBuild();
+      check(name,
+            online && offline && oldCaches.length === 1 && newCaches.length === 1 && newCaches[0] !== oldCaches[0],
+            `new build online ${online}, offline ${offline}, caches before ${oldCaches}, after ${newCaches}`);
+    } finally {
+      if (server) server.stop();
+      rmSync(folder, { recursive: true, force: true });
+    }
+  });
 }
 
 // The frame rate at 1080p, then phones upright and sideways played by touch,
 // in a browser of their own with storage as a new player's.
 async function playOnPhones() {
   const errors = [];
-  const profile = makeProfile();
-  const browser = await launch(profile);
-  try {
+  await inOwnBrowser('phones: the runs went through', async (browser) => {
     await frameRateAt1080p(browser, errors);
     for (const phone of phones) await playByTouch(browser, phone, errors);
     check('phones: no error on the way', errors.length === 0, errors.join('; '));
-  } catch (error) {
-    check('phones: the runs went through', false, error.stack);
-  } finally {
-    await browser.close();
-    removeProfile(profile);
-  }
+  });
 }
 
 // FERROW_BROWSER_CASES=name,name runs only those (all when unset).
