@@ -26,7 +26,7 @@
   const stage = document.getElementById('stage');
   const panel = document.getElementById('panel');
   const Gap = 16;
-  const PanelMinWidth = 250;
+  const PanelMinWidth = 280;
   const PanelMaxWidth = 340;
   // Where the browser enlarges a canvas sharp, the canvas stays 640 x 480 and
   // the browser (on the GPU where it has one) scales it; elsewhere the kit
