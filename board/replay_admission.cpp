@@ -1,6 +1,6 @@
 #include "board/replay_admission.h"
 
-#include "shell/replay_file.h"
+#include "replay/format/replay_file.h"
 
 bool AdmitReplay(const std::string& bytes, const AdmissionLimits& limits, std::string& reason) {
   if (bytes.size() > limits.maxBytes) {
@@ -9,11 +9,7 @@ bool AdmitReplay(const std::string& bytes, const AdmissionLimits& limits, std::s
   }
   LoadedReplay replay;
   if (!ParseReplay(bytes, replay, reason)) return false;
-  if (replay.header.formatVersion != ReplayFormatVersion) {
-    reason = "the replay is in version " + std::to_string(replay.header.formatVersion) +
-             " of the rules; the board plays version " + std::to_string(ReplayFormatVersion);
-    return false;
-  }
+  if (!CheckBoardPlaysVersion(replay.header, reason)) return false;
   ReplayDecoder decoder;
   StartDecoding(decoder, replay);
   uint64_t polls = 0;

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "replay/format/verdict.h"
+
 namespace {
 
 // Writes all of bytes, then closes fd; false when the reader went away.
@@ -55,30 +57,19 @@ RunVerdict Rejected(const std::string& reason) {
 }  // namespace
 
 RunVerdict ReadVerifierAnswer(const std::string& answer) {
-  const std::string line = answer.substr(0, answer.find('\n'));
-  if (line.rfind("failed ", 0) == 0) {
-    const std::string reason = line.substr(7);
-    if (reason.find("desynchronised") != std::string::npos)
-      return Rejected("desynchronised: " + reason);
-    return Rejected(reason);
+  Verdict answered;
+  if (!ReadVerdict(answer, answered)) return Rejected("the verifier gave no answer");
+  if (!answered.played) {
+    if (answered.reason.find("desynchronised") != std::string::npos)
+      return Rejected("desynchronised: " + answered.reason);
+    return Rejected(answered.reason);
   }
   RunVerdict verdict;
-  int64_t frames = 0;
-  int64_t level = 0;
-  int64_t score = 0;
-  int64_t lives = 0;
-  if (std::sscanf(line.c_str(),
-                  "played frames=%" SCNd64 " level=%" SCNd64 " score=%" SCNd64 " lives=%" SCNd64,
-                  &frames, &level, &score, &lives) != 4) {
-    return Rejected("the verifier gave no answer");
-  }
   verdict.played = true;
-  verdict.frames = frames;
-  verdict.level = level;
-  verdict.score = score;
-  // A finished run closes at the start screen after its game over, the death
-  // sequence run out (lives -3); any other end is a run cut short.
-  verdict.verified = lives == -3;
+  verdict.frames = answered.outcome.frames;
+  verdict.level = answered.outcome.level;
+  verdict.score = answered.outcome.score;
+  verdict.verified = answered.finished;
   if (!verdict.verified) verdict.reason = "the run ended mid-run, before its game over";
   return verdict;
 }

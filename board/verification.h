@@ -16,7 +16,6 @@ struct Verifier {
 // The verdict on one replay; a child that fails or runs out of time rejects it.
 RunVerdict VerifyRun(const Verifier& verifier, const std::string& replay);
 
-// The verifier's answer, one line on its standard output:
-//   "played frames=... level=... score=... lives=... checksum=..."  or
-//   "failed REASON"
+// The verifier's answer: its verdict (replay/format/verdict.h), one line on
+// its standard output.
 RunVerdict ReadVerifierAnswer(const std::string& answer);

@@ -3,11 +3,13 @@
 # FERROW_ROOT is the repository, the one include root of every layer.
 
 # From the bottom up; each folder's CMakeLists.txt makes its library and
-# links it to the layers below it that it uses.
-# board/ (the best-scores server) sits on top beside shell/ and is built for
-# the desktop only.
-set(FERROW_LAYER_FOLDERS numeric kit world controls audio backdrop effects player enemies rules shell
-                         board)
+# links it to the layers below it that it uses. replay/ lies between the game
+# folders and the shell; its format/ part (ferrow_replay_format) stands on the
+# standard library alone. board/ (the best-scores server, desktop only) stands
+# on replay/format/ alone, apart from the game: it is last only because it
+# starts the shell's verifier.
+set(FERROW_LAYER_FOLDERS numeric kit world controls audio backdrop effects player enemies rules replay
+                         shell board)
 
 # Before anything compiles, every include of every layer is checked against the
 # table of HACKING.md; an include that runs up the layers stops the build with

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/fuzz_targets.h"
-#include "shell/replay_file.h"
+#include "replay/format/replay_file.h"
 
 namespace fuzz {
 

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-folders=(numeric kit world controls audio backdrop effects player enemies rules shell board testsupport assets)
+folders=(numeric kit world controls audio backdrop effects player enemies rules replay shell board testsupport assets)
 
 # grep exits 1 when no file has an include, which cannot break a rule either.
 includes=$(find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) \
@@ -24,7 +24,7 @@ BEGIN {
   kitHeight["draw2d"] = 1; kitHeight["input"] = 1; kitHeight["sound"] = 1; kitHeight["files"] = 1
   kitHeight["draw3d"] = 2; kitHeight["window"] = 2
   kitHeight["top"] = 3
-  project["numeric"]; project["kit"]; project["world"]; project["shell"]; project["board"]; project["testsupport"]
+  project["numeric"]; project["kit"]; project["world"]; project["replay"]; project["shell"]; project["board"]; project["testsupport"]
   project["assets"]; project["bench"]; project["fuzz"]
   for (f in height) project[f]
 }
@@ -80,6 +80,12 @@ function rule(file, name, angled, target,    p, q, n, top, tests, part, to, toPa
   }
   split(target, q, "/")
   to = q[1]
+  # The part of replay/ the board links: replay/format/ and the standard library, nothing else.
+  if (top == "replay" && p[2] == "format" && !tests) {
+    if (to == "replay" && q[2] == "format") return ""
+    if (angled && !(to in project) && name !~ /[.\/]/) return ""
+    return "replay/format/ is read by the board without the game: it includes only replay/format/ and the standard library"
+  }
   if (angled && !(to in project)) return ""   # the system and the standard library
   if (!(to in project)) return ""             # a header the build makes beside the file
   if (to == top) {
@@ -92,13 +98,21 @@ function rule(file, name, angled, target,    p, q, n, top, tests, part, to, toPa
   }
 
   if (to == "board")
-    return "board/ lies on top, beside shell/: nothing else includes it"
+    return "board/ stands apart from the game: nothing else includes it"
   if (top == "board") {
-    if (to == "kit" && !isKitPublic(target))
-      return "the board reaches the kit only through kit/kit.h and kit/kit_control.h"
-    if (to == "kit" || to == "world" || to == "numeric" || to == "shell" || (to in height)) return ""
+    if (to == "replay" && q[2] == "format") return ""
     if (tests && to == "testsupport") return ""
-    return "board/ includes the folders below it and shell/, not " to "/ (its tests testsupport/ besides)"
+    return "board/ is built without the game: it includes board/, replay/format/ and the standard and outside libraries, never " \
+           (to == "replay" ? "the rest of replay/" : to "/") (tests ? " (its tests testsupport/ besides)" : "")
+  }
+  if (to == "replay" && (top == "numeric" || top == "kit" || top == "world" || (top in height) || top == "testsupport"))
+    return "replay/ lies above the game folders, below shell/: " top "/ never includes it"
+  if (top == "replay") {
+    if (to == "kit" && !isKitPublic(target))
+      return "replay/ reaches the kit only through kit/kit.h and kit/kit_control.h"
+    if (to == "kit" || to == "world" || to == "numeric" || (to in height)) return ""
+    if (tests && to == "testsupport") return ""
+    return "replay/ includes replay/, the game folders, world/, numeric/ and the kit'"'"'s two headers, not " to "/"
   }
   if (top == "numeric")
     return "numeric/ includes only numeric/ and the standard library"
@@ -119,7 +133,7 @@ function rule(file, name, angled, target,    p, q, n, top, tests, part, to, toPa
   if (top == "shell") {
     if (to == "kit" && !isKitPublic(target))
       return "the shell reaches the kit only through kit/kit.h and kit/kit_control.h"
-    if (to == "kit" || to == "world" || to == "numeric" || (to in height)) return ""
+    if (to == "kit" || to == "world" || to == "numeric" || to == "replay" || (to in height)) return ""
     if ((p[2] == "tests" || p[2] == "desktop" || tests) && (to == "testsupport" || to == "assets")) return ""
     return "shell/ includes the folders below it, not " to "/ (tests and tools aside)"
   }

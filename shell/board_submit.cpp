@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "shell/kept_runs.h"
-#include "shell/replay_file.h"
+#include "replay/kept_runs.h"
+#include "replay/replay_files.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <new>
 
 #include "kit/kit_control.h"
+#include "replay/kept_runs.h"
 #include "rules/damage.h"
 #include "shell/board_submit.h"
 #include "shell/game.h"
 #include "shell/help_text.h"
-#include "shell/kept_runs.h"
 #include "shell/replay_run.h"
 #include "shell/run_options.h"
 

@@ -7,52 +7,22 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <istream>
-#include <memory>
-#include <sstream>
 #include <system_error>
-#include <utility>
-#include <vector>
 
 #include "enemies/progress.h"
 #include "kit/kit.h"
 #include "player/ship.h"
+#include "replay/play_checksum.h"
+#include "replay/replay_files.h"
+#include "replay/replay_sources.h"
 #include "rules/damage.h"
 #include "shell/game.h"
-#include "shell/play_checksum.h"
-#include "shell/replay_sources.h"
 #include "shell/screens.h"
 #include "world/play_math.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* AssetFolders[] = {"img", "model", "snd", "bgm"};
-
-// False when the file is larger than a replay holds.
-bool CaptureFile(const char* name, SettingsFileCopy& copy) {
-  uint64_t size = 0;
-  const std::unique_ptr<std::istream> in = OpenRegularFile(name, &size);
-  copy.present = in != nullptr;
-  copy.bytes.clear();
-  if (!copy.present) return true;
-  if (size > MaxSettingsFileBytes) return false;
-  std::ostringstream bytes;
-  bytes << in->rdbuf();
-  copy.bytes = bytes.str();
-  // It may have grown since its size was taken.
-  return copy.bytes.size() <= MaxSettingsFileBytes;
-}
-
-bool PlaceFile(const char* name, const SettingsFileCopy& copy) {
-  if (!copy.present) return true;
-  std::ofstream out(name, std::ios::binary);
-  out << copy.bytes;
-  out.flush();
-  return static_cast<bool>(out);
-}
 
 // Fills outcome from the play as the frame loop left it.
 std::function<void()> OutcomeCapture(RunOutcome& outcome) {
@@ -142,29 +112,6 @@ void PlayAsRecordedIn(uint32_t formatVersion) {
   KeepStartScreenGoingAfterClose(older);
 }
 
-std::string SummaryLine(const RunOutcome& outcome) {
-  char line[160];
-  std::snprintf(line, sizeof line,
-                "frames=%" PRId64 " level=%" PRId32 " score=%" PRId32 " lives=%" PRId32
-                " checksum=%016" PRIx64,
-                outcome.frames, outcome.level, outcome.score, outcome.lives, outcome.checksum);
-  return line;
-}
-
-bool CaptureSettings(ReplayHeader& header, std::string& error) {
-  const std::pair<const char*, SettingsFileCopy*> files[] = {{"key.ini", &header.keyIni},
-                                                             {"config.ini", &header.configIni},
-                                                             {"score.ini", &header.scoreIni}};
-  for (const auto& [name, copy] : files) {
-    if (!CaptureFile(name, *copy)) {
-      error = std::string(name) + " is larger than a replay can hold (1 MiB), so the run could " +
-              "not be played back; nothing was recorded";
-      return false;
-    }
-  }
-  return true;
-}
-
 std::string RecordRun(kit::InputSource& devices, const ReplayHeader& header, RunOutcome& outcome,
                       const std::function<void(const std::string&)>& keepFinishedRun) {
   ReplayEncoder encoder;
@@ -185,54 +132,6 @@ std::string RecordRun(kit::InputSource& devices, const ReplayHeader& header, Run
   if (outcome.exitCode == -1) return {};
   FinishReplay(encoder);
   return encoder.bytes;
-}
-
-bool EnterPrivateGameDirectory(const ReplayHeader& header, PrivateGameDirectory& directory,
-                               std::string& error) {
-  std::error_code failed;
-  directory.previous = fs::current_path(failed);
-  if (failed) {
-    error = "cannot find the game directory: " + failed.message();
-    return false;
-  }
-  std::string pattern = (fs::temp_directory_path(failed) / "ferrow-replay-XXXXXX").string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (failed || mkdtemp(name.data()) == nullptr) {
-    error = "cannot make a temporary directory for the replay";
-    return false;
-  }
-  directory.made = name.data();
-  for (const char* folder : AssetFolders) {
-    const fs::path assets = directory.previous / folder;
-    if (fs::exists(assets, failed))
-      fs::create_directory_symlink(assets, directory.made / folder, failed);
-  }
-  fs::current_path(directory.made, failed);
-  if (failed || !PlaceFile("key.ini", header.keyIni) ||
-      !PlaceFile("config.ini", header.configIni) || !PlaceFile("score.ini", header.scoreIni)) {
-    error = "cannot set up the temporary directory for the replay";
-    LeavePrivateGameDirectory(directory);
-    return false;
-  }
-  return true;
-}
-
-void LeavePrivateGameDirectory(const PrivateGameDirectory& directory) {
-  std::error_code failed;
-  fs::current_path(directory.previous, failed);
-  // The links go, never what they point to.
-  fs::remove_all(directory.made, failed);
-}
-
-bool WriteReplayFile(const std::string& path, const std::string& bytes, std::string& error) {
-  // Saved as the player's settings are: through a new file of our own beside
-  // it, following a link, so nothing of theirs is written over on the way.
-  if (SaveTextFile(path.c_str(), bytes) != 0) {
-    error = "cannot write the replay file " + path;
-    return false;
-  }
-  return true;
 }
 
 namespace {

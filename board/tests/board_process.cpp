@@ -6,8 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cinttypes>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -105,12 +103,9 @@ std::string ReadFile(const std::string& path) {
   return bytes.str();
 }
 
-Summary ReadSummary(const std::string& path) {
-  Summary summary;
-  const std::string line = ReadFile(path);
-  if (std::sscanf(line.c_str(),
-                  "frames=%" SCNd64 " level=%" SCNd64 " score=%" SCNd64 " lives=%" SCNd64,
-                  &summary.frames, &summary.level, &summary.score, &summary.lives) != 4)
+RunOutcome ReadSummary(const std::string& path) {
+  RunOutcome summary;
+  if (!ReadSummaryLine(ReadFile(path), summary))
     throw std::runtime_error("not a summary line: " + path);
   return summary;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "replay/format/run_outcome.h"
+
 namespace boardtest {
 
 struct BoardProcess {
@@ -40,11 +42,8 @@ nlohmann::json AwaitVerdict(int port, const std::string& id,
 
 // The test data: replays kept in board/tests/runs/ and shell/tests/replays/.
 std::string ReadFile(const std::string& path);
-// "frames=... level=... score=... lives=..." as numbers.
-struct Summary {
-  int64_t frames = 0, level = 0, score = 0, lives = 0;
-};
-Summary ReadSummary(const std::string& path);
+// A stored .summary file's line, read as replay/ reads summary lines.
+RunOutcome ReadSummary(const std::string& path);
 
 }  // namespace boardtest
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "shell/replay_file.h"
+#include "replay/format/replay_file.h"
 
 namespace boardtest {
 
@@ -19,7 +19,7 @@ std::string WithOnePadReadChanged(const std::string& replay) {
   while (DecodeNextRecord(decoder, record, error) && record.kind != ReplayRecordKind::End) {
     switch (record.kind) {
       case ReplayRecordKind::Joypad: {
-        DINPUT_JOYSTATE pad = decoder.pad;
+        PadState pad = decoder.pad;
         int32_t result = decoder.padResult;
         if (++padReads == 200) {
           result = 0;

@@ -9,10 +9,10 @@
 
 #include "kit/kit.h"
 #include "kit/kit_control.h"
+#include "replay/replay_files.h"
+#include "replay/replay_sources.h"
 #include "shell/game.h"
-#include "shell/replay_file.h"
 #include "shell/replay_run.h"
-#include "shell/replay_sources.h"
 
 namespace {
 

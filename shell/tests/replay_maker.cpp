@@ -17,6 +17,7 @@
 #include "kit/kit.h"
 #include "kit/kit_control.h"
 #include "player/ship.h"
+#include "replay/replay_files.h"
 #include "shell/replay_run.h"
 #include "testsupport/pad_player.h"
 #include "testsupport/scripted_input.h"

@@ -24,12 +24,13 @@
 #include "kit/kit.h"
 #include "kit/kit_control.h"
 #include "player/ship.h"
+#include "replay/format/replay_file.h"
+#include "replay/play_checksum.h"
+#include "replay/replay_files.h"
+#include "replay/replay_sources.h"
 #include "rules/damage.h"
 #include "shell/game.h"
-#include "shell/play_checksum.h"
-#include "shell/replay_file.h"
 #include "shell/replay_run.h"
-#include "shell/replay_sources.h"
 #include "shell/run_options.h"
 #include "testsupport/files.h"
 #include "testsupport/pad_player.h"
@@ -174,8 +175,8 @@ ReplayHeader SampleHeader() {
   return header;
 }
 
-DINPUT_JOYSTATE ExtremePad() {
-  DINPUT_JOYSTATE pad = kit::EmptyJoypadState();
+PadState ExtremePad() {
+  PadState pad;
   pad.X = INT_MIN;
   pad.Rz = INT_MAX;
   pad.Slider[1] = -1;
@@ -190,7 +191,7 @@ DINPUT_JOYSTATE ExtremePad() {
 std::string SampleReplay() {
   ReplayEncoder encoder;
   StartReplay(encoder, SampleHeader());
-  AddJoypadRead(encoder, -1, kit::EmptyJoypadState());
+  AddJoypadRead(encoder, -1, PadState{});
   AddJoypadRead(encoder, 0, ExtremePad());
   AddJoypadRead(encoder, 0, ExtremePad());
   char keys[256] = {};
@@ -207,9 +208,7 @@ std::string SampleReplay() {
   return encoder.bytes;
 }
 
-bool SamePad(const DINPUT_JOYSTATE& a, const DINPUT_JOYSTATE& b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
+bool SamePad(const PadState& a, const PadState& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(ReplayFile, EveryReadComesBackAsItWasWritten) {
   LoadedReplay replay;
@@ -232,7 +231,7 @@ TEST(ReplayFile, EveryReadComesBackAsItWasWritten) {
   };
   next(ReplayRecordKind::Joypad);
   EXPECT_EQ(decoder.padResult, -1);
-  EXPECT_TRUE(SamePad(decoder.pad, kit::EmptyJoypadState()));
+  EXPECT_TRUE(SamePad(decoder.pad, PadState{}));
   next(ReplayRecordKind::Joypad);
   EXPECT_EQ(decoder.padResult, 0);
   EXPECT_TRUE(SamePad(decoder.pad, ExtremePad()));

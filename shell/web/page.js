@@ -295,8 +295,10 @@
   let replayEnding = null;
   Module.print = (text) => {
     console.log(text);
-    const summary = /^frames=(\d+) level=(-?\d+) score=(-?\d+)/.exec(text);
-    if (summary) replayEnding = 'The run ended at level ' + summary[2] + ' with ' + summary[3] + ' points.';
+    // The summary line: name=value fields, as replay/format/run_outcome.h writes them.
+    const fields = Object.fromEntries(text.split(' ').map((word) => word.split('=')));
+    if (/^\d+$/.test(fields.frames) && /^-?\d+$/.test(fields.level) && /^-?\d+$/.test(fields.score))
+      replayEnding = 'The run ended at level ' + fields.level + ' with ' + fields.score + ' points.';
   };
 
   let ready = false;

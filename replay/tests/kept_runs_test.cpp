@@ -1,7 +1,7 @@
 // The finished runs the desktop keeps in the data folder: the last one, and
 // the runs behind the ten best scores, placed as the best-scores table
 // places a new score (before every score that is not better).
-#include "shell/kept_runs.h"
+#include "replay/kept_runs.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "rules/high_score_table.h"
+
 inline constexpr const char* KeptRunsFolder = "runs";
-inline constexpr int KeptBestRuns = 10;
+// A best run is kept for each best score score.ini keeps.
+inline constexpr int KeptBestRuns = HighScoreEntries;
 
 // Keeps a finished run that scored score; false when a file could not be
 // written (the game plays on all the same).

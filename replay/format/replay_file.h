@@ -5,13 +5,14 @@
 // as the game makes it, then FinishReplay. Reading: LoadReplay checks the
 // whole file (header, every record, end mark and file checksum) before a
 // ReplayDecoder hands the reads out one by one.
+//
+// This part knows nothing of the game: the board reads replays with it alone.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <string>
-
-#include "kit/kit.h"
 
 // The most of a settings file a replay holds.
 inline constexpr uint64_t MaxSettingsFileBytes = 1 << 20;
@@ -31,6 +32,20 @@ struct SettingsFileCopy {
 inline constexpr uint32_t ReplayFormatVersion = 3;
 inline constexpr uint32_t FirstVersionWithPauseKey = 2;
 inline constexpr uint32_t FirstVersionWithPortableArithmetic = 3;
+
+// The pad read as the game got it, field by field as the kit's joystick state
+// (axes -1000..1000, POV in hundredths of a degree or 0xFFFFFFFF centred).
+struct PadState {
+  int32_t X = 0;
+  int32_t Y = 0;
+  int32_t Z = 0;
+  int32_t Rx = 0;
+  int32_t Ry = 0;
+  int32_t Rz = 0;
+  int32_t Slider[2] = {};
+  uint32_t POV[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+  unsigned char Buttons[32] = {};
+};
 
 struct ReplayHeader {
   // The version the replay is written in, or was when it is read.
@@ -57,12 +72,12 @@ enum class ReplayRecordKind : uint8_t {
 struct ReplayEncoder {
   std::string bytes;
   int32_t padResult = -1;
-  DINPUT_JOYSTATE pad = {};
+  PadState pad;
   char keys[256] = {};
 };
 
 void StartReplay(ReplayEncoder& encoder, const ReplayHeader& header);
-void AddJoypadRead(ReplayEncoder& encoder, int32_t result, const DINPUT_JOYSTATE& state);
+void AddJoypadRead(ReplayEncoder& encoder, int32_t result, const PadState& state);
 void AddKeysRead(ReplayEncoder& encoder, const char keys[256]);
 void AddAnyKeyRead(ReplayEncoder& encoder, int32_t checkType, int32_t result);
 void AddClosePoll(ReplayEncoder& encoder, bool closed);
@@ -82,7 +97,7 @@ struct ReplayDecoder {
   const std::string* bytes = nullptr;
   size_t position = 0;
   int32_t padResult = -1;
-  DINPUT_JOYSTATE pad = {};
+  PadState pad;
   char keys[256] = {};
 };
 
@@ -94,10 +109,17 @@ struct LoadedReplay {
 };
 
 // False with a message for the player when the file cannot be read or is not
-// a whole, undamaged replay.
-bool LoadReplay(const std::string& path, LoadedReplay& replay, std::string& error);
+// a whole, undamaged replay. in holds the file named path, of size bytes
+// (LoadReplay, replay/replay_files.h, opens it).
+bool ReadReplay(std::istream& in, uint64_t size, const std::string& path, LoadedReplay& replay,
+                std::string& error);
 // The same checks on bytes already in memory.
 bool ParseReplay(std::string bytes, LoadedReplay& replay, std::string& error);
+
+// True when the replay is in the version of the rules that the board plays,
+// ReplayFormatVersion; otherwise false with the reason for the sender. The
+// board's admission and its verifier ask the same question with it.
+bool CheckBoardPlaysVersion(const ReplayHeader& header, std::string& reason);
 
 void StartDecoding(ReplayDecoder& decoder, const LoadedReplay& replay);
 // The next record; false with a message when the bytes do not hold one.

@@ -1,11 +1,11 @@
-#include "shell/replay_sources.h"
+#include "replay/replay_sources.h"
 
 #include <sstream>
 #include <utility>
 
 #include "enemies/progress.h"
 #include "player/ship.h"
-#include "shell/play_checksum.h"
+#include "replay/play_checksum.h"
 
 namespace {
 
@@ -82,6 +82,35 @@ bool IsClosePoll(const ReplayRecord& record) {
          record.kind == ReplayRecordKind::WindowClosed;
 }
 
+// The kit's joystick state and the replay's record of it, field by field.
+PadState PadRecordOf(const DINPUT_JOYSTATE& state) {
+  PadState pad;
+  pad.X = state.X;
+  pad.Y = state.Y;
+  pad.Z = state.Z;
+  pad.Rx = state.Rx;
+  pad.Ry = state.Ry;
+  pad.Rz = state.Rz;
+  for (int i = 0; i < 2; ++i) pad.Slider[i] = state.Slider[i];
+  for (int i = 0; i < 4; ++i) pad.POV[i] = state.POV[i];
+  for (int i = 0; i < 32; ++i) pad.Buttons[i] = state.Buttons[i];
+  return pad;
+}
+
+DINPUT_JOYSTATE JoystateOf(const PadState& pad) {
+  DINPUT_JOYSTATE state = kit::EmptyJoypadState();
+  state.X = pad.X;
+  state.Y = pad.Y;
+  state.Z = pad.Z;
+  state.Rx = pad.Rx;
+  state.Ry = pad.Ry;
+  state.Rz = pad.Rz;
+  for (int i = 0; i < 2; ++i) state.Slider[i] = pad.Slider[i];
+  for (int i = 0; i < 4; ++i) state.POV[i] = pad.POV[i];
+  for (int i = 0; i < 32; ++i) state.Buttons[i] = pad.Buttons[i];
+  return state;
+}
+
 }  // namespace
 
 RecordingInput::RecordingInput(kit::InputSource& devices, ReplayEncoder& encoder,
@@ -90,7 +119,7 @@ RecordingInput::RecordingInput(kit::InputSource& devices, ReplayEncoder& encoder
 
 int RecordingInput::ReadJoypad(DINPUT_JOYSTATE& state) {
   const int result = devices.ReadJoypad(state);
-  AddJoypadRead(encoder, result, state);
+  AddJoypadRead(encoder, result, PadRecordOf(state));
   NoteRead(polls);
   return result;
 }
@@ -156,7 +185,7 @@ int PlaybackInput::ReadJoypad(DINPUT_JOYSTATE& state) {
     state = kit::EmptyJoypadState();
     return -1;
   }
-  state = decoder.pad;
+  state = JoystateOf(decoder.pad);
   return decoder.padResult;
 }
 

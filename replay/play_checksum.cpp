@@ -1,4 +1,4 @@
-#include "shell/play_checksum.h"
+#include "replay/play_checksum.h"
 
 #include <cstring>
 

@@ -1,11 +1,8 @@
-#include "shell/replay_file.h"
+#include "replay/format/replay_file.h"
 
 #include <istream>
 #include <limits>
-#include <memory>
 #include <sstream>
-
-#include "kit/kit_control.h"
 
 namespace {
 
@@ -56,31 +53,32 @@ void PutSettingsFile(std::string& out, const SettingsFileCopy& file) {
   out += file.bytes;
 }
 
-void PadValues(int32_t result, const DINPUT_JOYSTATE& state, int64_t values[PadValueCount]) {
+void PadValues(int32_t result, const PadState& state, int64_t values[PadValueCount]) {
   int i = 0;
   values[i++] = result;
-  for (int axis : {state.X, state.Y, state.Z, state.Rx, state.Ry, state.Rz}) values[i++] = axis;
-  for (int slider : state.Slider) values[i++] = slider;
-  for (unsigned int pov : state.POV) values[i++] = pov;
+  for (int32_t axis : {state.X, state.Y, state.Z, state.Rx, state.Ry, state.Rz}) values[i++] = axis;
+  for (int32_t slider : state.Slider) values[i++] = slider;
+  for (uint32_t pov : state.POV) values[i++] = pov;
   for (unsigned char button : state.Buttons) values[i++] = button;
 }
 
 // Puts one value of the row back into the record; false when it cannot be one.
-bool SetPadValue(int32_t& result, DINPUT_JOYSTATE& state, int index, int64_t value) {
+bool SetPadValue(int32_t& result, PadState& state, int index, int64_t value) {
   const auto fitsInt = [](int64_t v) {
     return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
   };
-  int* const signedFields[] = {&result,   &state.X,  &state.Y,         &state.Z,        &state.Rx,
-                               &state.Ry, &state.Rz, &state.Slider[0], &state.Slider[1]};
+  int32_t* const signedFields[] = {&result,   &state.X,         &state.Y,
+                                   &state.Z,  &state.Rx,        &state.Ry,
+                                   &state.Rz, &state.Slider[0], &state.Slider[1]};
   constexpr int SignedCount = 9;
   if (index < SignedCount) {
     if (!fitsInt(value)) return false;
-    *signedFields[index] = static_cast<int>(value);
+    *signedFields[index] = static_cast<int32_t>(value);
     return true;
   }
   if (index < SignedCount + 4) {
     if (value < 0 || value > std::numeric_limits<uint32_t>::max()) return false;
-    state.POV[index - SignedCount] = static_cast<unsigned int>(value);
+    state.POV[index - SignedCount] = static_cast<uint32_t>(value);
     return true;
   }
   if (index < PadValueCount) {
@@ -232,11 +230,11 @@ void StartReplay(ReplayEncoder& encoder, const ReplayHeader& header) {
   PutSettingsFile(encoder.bytes, header.configIni);
   PutSettingsFile(encoder.bytes, header.scoreIni);
   encoder.padResult = -1;
-  encoder.pad = kit::EmptyJoypadState();
+  encoder.pad = PadState{};
   for (char& key : encoder.keys) key = 0;
 }
 
-void AddJoypadRead(ReplayEncoder& encoder, int32_t result, const DINPUT_JOYSTATE& state) {
+void AddJoypadRead(ReplayEncoder& encoder, int32_t result, const PadState& state) {
   int64_t before[PadValueCount];
   int64_t now[PadValueCount];
   PadValues(encoder.padResult, encoder.pad, before);
@@ -289,16 +287,11 @@ void FinishReplay(ReplayEncoder& encoder) {
   PutFixed(encoder.bytes, Fnv1a32(encoder.bytes, encoder.bytes.size()), ChecksumBytes);
 }
 
-bool LoadReplay(const std::string& path, LoadedReplay& replay, std::string& error) {
-  uint64_t size = 0;
-  const std::unique_ptr<std::istream> in = OpenRegularFile(path.c_str(), &size);
-  if (!in) {
-    error = "cannot open the replay file " + path + " (it must be a readable regular file)";
-    return false;
-  }
+bool ReadReplay(std::istream& in, uint64_t size, const std::string& path, LoadedReplay& replay,
+                std::string& error) {
   // The mark and the size before the rest: a wrong or huge file is not read.
   std::string bytes(sizeof Magic, '\0');
-  if (!in->read(bytes.data(), sizeof Magic) ||
+  if (!in.read(bytes.data(), sizeof Magic) ||
       bytes.compare(0, sizeof Magic, Magic, sizeof Magic) != 0) {
     error = "not a Ferrow replay file";
     return false;
@@ -308,15 +301,15 @@ bool LoadReplay(const std::string& path, LoadedReplay& replay, std::string& erro
     return false;
   }
   char buffer[1 << 16];
-  while (in->read(buffer, sizeof buffer) || in->gcount() > 0) {
-    bytes.append(buffer, static_cast<size_t>(in->gcount()));
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    bytes.append(buffer, static_cast<size_t>(in.gcount()));
     // It may have grown since its size was taken.
     if (static_cast<std::streamsize>(bytes.size()) > MaxReplayBytes) {
       error = "the replay file is too large";
       return false;
     }
   }
-  if (in->bad()) {
+  if (in.bad()) {
     error = "cannot read the replay file " + path;
     return false;
   }
@@ -365,7 +358,7 @@ void StartDecoding(ReplayDecoder& decoder, const LoadedReplay& replay) {
   decoder.bytes = &replay.bytes;
   decoder.position = replay.recordsStart;
   decoder.padResult = -1;
-  decoder.pad = kit::EmptyJoypadState();
+  decoder.pad = PadState{};
   for (char& key : decoder.keys) key = 0;
 }
 
@@ -410,4 +403,11 @@ const char* ReplayRecordName(ReplayRecordKind kind) {
       return "the end of the recording";
   }
   return "an unknown record";
+}
+
+bool CheckBoardPlaysVersion(const ReplayHeader& header, std::string& reason) {
+  if (header.formatVersion == ReplayFormatVersion) return true;
+  reason = "the replay is in version " + std::to_string(header.formatVersion) +
+           " of the rules; the board plays version " + std::to_string(ReplayFormatVersion);
+  return false;
 }

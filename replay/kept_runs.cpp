@@ -1,4 +1,4 @@
-#include "shell/kept_runs.h"
+#include "replay/kept_runs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "shell/replay_run.h"
+#include "replay/replay_files.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "kit/kit_control.h"
-#include "shell/replay_file.h"
+#include "replay/format/replay_file.h"
 
 struct ClosePollTracker {
   bool lastWasClosePoll = false;
