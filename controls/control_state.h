@@ -16,7 +16,7 @@ enum PadAxis : int32_t {
 
 struct ControlState {
   DINPUT_JOYSTATE pad;
-  int32_t moveX;  // 1000 = one full stick deflection, +x right
+  int32_t moveX;  // FullStickDeflection (kit/kit.h) = one full stick deflection, +x right
   int32_t moveY;  // +y down
   int32_t aimX;
   int32_t aimY;

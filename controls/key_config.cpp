@@ -10,21 +10,30 @@
 
 namespace {
 
-constexpr int32_t DefaultAttackUp = 1;
-constexpr int32_t DefaultAttackDown = 3;
-constexpr int32_t DefaultAttackLeft = 4;
-constexpr int32_t DefaultAttackRight = 2;
-constexpr int32_t DefaultPauseButton = 10;
-
+// The bindings of a missing or unreadable key.ini, and of the key.ini the
+// game writes when there is none.
 void SetDefaultBindings(ControlState& controls) {
-  controls.attackUp = DefaultAttackUp;
-  controls.attackDown = DefaultAttackDown;
-  controls.attackLeft = DefaultAttackLeft;
-  controls.attackRight = DefaultAttackRight;
-  controls.pauseButton = DefaultPauseButton;
+  controls.attackUp = 1;
+  controls.attackDown = 3;
+  controls.attackLeft = 4;
+  controls.attackRight = 2;
+  controls.pauseButton = 10;
   controls.attackAxisX = PadAxisRz;
   controls.attackAxisY = PadAxisZ;
   controls.useDirectInput = true;
+}
+
+const char* AxisWord(int32_t axis) {
+  switch (axis) {
+    case PadAxisRx:
+      return "RX";
+    case PadAxisRy:
+      return "RY";
+    case PadAxisRz:
+      return "RZ";
+    default:
+      return "Z";
+  }
 }
 
 int32_t AxisFromWord(const std::string& word) {
@@ -80,14 +89,16 @@ void LoadKeyConfig(ControlState& controls) {
 }
 
 void WriteDefaultKeyConfig() {
+  ControlState defaults{};
+  SetDefaultBindings(defaults);
   std::ostringstream out;
-  out << "ATTACK_UP=1\n";
-  out << "ATTACK_DOWN=3\n";
-  out << "ATTACK_LEFT=4\n";
-  out << "ATTACK_RIGHT=2\n";
-  out << "PAUSE=10\n";
-  out << "ATTACK_X=RZ\n";
-  out << "ATTACK_Y=Z\n";
-  out << "USE_DIRECT_INPUT_FLAG=TRUE\n";
+  out << "ATTACK_UP=" << defaults.attackUp << "\n";
+  out << "ATTACK_DOWN=" << defaults.attackDown << "\n";
+  out << "ATTACK_LEFT=" << defaults.attackLeft << "\n";
+  out << "ATTACK_RIGHT=" << defaults.attackRight << "\n";
+  out << "PAUSE=" << defaults.pauseButton << "\n";
+  out << "ATTACK_X=" << AxisWord(defaults.attackAxisX) << "\n";
+  out << "ATTACK_Y=" << AxisWord(defaults.attackAxisY) << "\n";
+  out << "USE_DIRECT_INPUT_FLAG=" << (defaults.useDirectInput ? "TRUE" : "FALSE") << "\n";
   SaveTextFile("key.ini", out.str());
 }

@@ -8,7 +8,7 @@ ControlState* controlState = nullptr;
 
 namespace {
 
-constexpr int32_t FullDeflection = 1000;
+constexpr int32_t FullDeflection = FullStickDeflection;
 constexpr int32_t MaxPauseHeld = 100;
 constexpr unsigned int HatCentred = 0xFFFFFFFFu;
 
@@ -73,7 +73,7 @@ void SampleControls(ControlState& controls) {
     // The hat counts hundredths of a degree clockwise from up; the game's
     // angles start at +x, hence the quarter turn.
     const double hatAngle = (static_cast<double>(pad.POV[0]) - 9000.0) * std::numbers::pi / 18000.0;
-    controls.moveX += static_cast<int32_t>(PlayCos(hatAngle) * 1000.0);
-    controls.moveY += static_cast<int32_t>(PlaySin(hatAngle) * 1000.0);
+    controls.moveX += static_cast<int32_t>(PlayCos(hatAngle) * FullDeflection);
+    controls.moveY += static_cast<int32_t>(PlaySin(hatAngle) * FullDeflection);
   }
 }

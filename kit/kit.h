@@ -132,8 +132,13 @@ int PlaySoundMem(int handle, int playType, int topPositionFlag = TRUE);
 
 inline constexpr int DX_INPUT_PAD1 = 1;
 
-// The DirectInput joystick state layout: axes -1000..1000, POV in hundredths
-// of a degree clockwise from up (0xFFFFFFFF when centred), 32 buttons.
+// A stick pushed all the way: the axes of DINPUT_JOYSTATE run from minus
+// this to this, and the game's controls count in the same unit.
+inline constexpr int FullStickDeflection = 1000;
+
+// The DirectInput joystick state layout: axes -FullStickDeflection..
+// FullStickDeflection, POV in hundredths of a degree clockwise from up
+// (0xFFFFFFFF when centred), 32 buttons.
 struct DINPUT_JOYSTATE {
   int X;
   int Y;

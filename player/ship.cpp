@@ -75,6 +75,14 @@ PlayerShip InitialShip() {
   };
 }
 
+void ReturnShipForNewRun(PlayerShip& ship) {
+  const PlayerShip fresh = InitialShip();
+  ship.x = fresh.x;
+  ship.y = fresh.y;
+  ship.life = fresh.life;
+  ship.invulnTimer = fresh.invulnTimer;
+}
+
 void SteerShip(PlayerShip& ship) {
   if (ship.life < 0) {
     return;

@@ -23,6 +23,10 @@ extern PlayerShip* playerShip;
 
 // The values the program entry gives the ship at start-up.
 PlayerShip InitialShip();
+// The ship of a new run after a lost one: back where InitialShip places it,
+// with its lives and no invulnerability. It keeps its fire power, headings
+// and frame count (docs/kept-behaviours.md).
+void ReturnShipForNewRun(PlayerShip& ship);
 
 void SteerShip(PlayerShip& ship);
 void StepShip(PlayerShip& ship);

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr const char* ScoreFile = "score.ini";
-constexpr int StoredEntries = 10;
 
 const char* PlaceSuffix(int place) {
   switch (place) {
@@ -32,7 +31,7 @@ const char* PlaceSuffix(int place) {
 std::string FormatTable(const std::list<int32_t>& entries) {
   std::ostringstream text;
   int place = 1;
-  for (auto it = entries.begin(); it != entries.end() && place <= StoredEntries; ++it, ++place) {
+  for (auto it = entries.begin(); it != entries.end() && place <= HighScoreEntries; ++it, ++place) {
     text << place << PlaceSuffix(place) << *it << "\n";
   }
   return text.str();
@@ -59,7 +58,7 @@ void HighScoreTable::Load() {
   // keeps the previous value, and a failed stream stays failed, so the rest of
   // the entries repeat the last good value.
   int32_t value = 0;
-  for (int i = 0; i < StoredEntries; ++i) {
+  for (int i = 0; i < HighScoreEntries; ++i) {
     ReadSettingsNumber(in, value);
     entries.push_back(value);
     Sort();
@@ -75,7 +74,7 @@ void HighScoreTable::Save() {
 }
 
 void HighScoreTable::FillDefaults() {
-  for (int i = 0; i < StoredEntries; ++i) {
+  for (int i = 0; i < HighScoreEntries; ++i) {
     entries.push_back(0);
     Sort();
   }

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <list>
 
+// How many best scores score.ini keeps (and how many best runs the desktop keeps beside them).
+inline constexpr int HighScoreEntries = 10;
+
 class HighScoreTable {
  public:
   void Load();

@@ -50,10 +50,7 @@ void RestartAfterLostRun(GameInstances& game) {
   game.highScores.Save();
   if (game.runFinished) game.runFinished();
   if (!ShowStartScreen(game.stars)) return;
-  game.ship.x = ScreenWidth / 2.0f;
-  game.ship.life = 3;
-  game.ship.invulnTimer = 0;
-  game.ship.y = ScreenHeight / 2.0f;
+  ReturnShipForNewRun(game.ship);
   StartNewLevelOne(game.progress);
   ClearEnemies();
   ClearPowerItems();

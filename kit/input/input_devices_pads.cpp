@@ -95,7 +95,7 @@ void RemovePad(SDL_JoystickID id) {
   pads.erase(found);
 }
 
-int ScaleTrigger(int raw) { return std::clamp(raw, 0, AxisMax) * 1000 / AxisMax; }
+int ScaleTrigger(int raw) { return std::clamp(raw, 0, AxisMax) * FullStickDeflection / AxisMax; }
 
 void ReadController(SDL_GameController* controller, DINPUT_JOYSTATE& state) {
   state.X = ScaleAxis(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX));
@@ -173,7 +173,7 @@ bool JoystickInputDown(const Pad& pad) {
 int ScaleAxis(int raw) {
   int magnitude = std::min(std::abs(raw), AxisMax);
   if (magnitude <= AxisDeadZone) return 0;
-  int scaled = (magnitude - AxisDeadZone) * 1000 / (AxisMax - AxisDeadZone);
+  int scaled = (magnitude - AxisDeadZone) * FullStickDeflection / (AxisMax - AxisDeadZone);
   return raw < 0 ? -scaled : scaled;
 }
 

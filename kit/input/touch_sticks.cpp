@@ -5,7 +5,7 @@
 namespace kit::detail {
 namespace {
 
-constexpr int FullDeflection = 1000;
+constexpr int FullDeflection = FullStickDeflection;
 // Button 10 (Start), as key.ini counts from 1.
 constexpr int PauseButtonIndex = 9;
 constexpr unsigned char Pressed = 128;
