@@ -9,7 +9,7 @@
 namespace assetgen {
 namespace {
 
-constexpr double kCentre = kExplosionCell / 2.0;
+constexpr double Centre = ExplosionCell / 2.0;
 
 // A fixed hash, so every build draws the same sparks and the same ragged edge.
 uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
@@ -44,7 +44,7 @@ Rgba FireColour(double heat) {
     double from;
     Rgba colour;
   };
-  static constexpr std::array<Step, 7> kSteps{{
+  static constexpr std::array<Step, 7> Steps{{
       {0.92, {255, 255, 240, 255}},
       {0.78, {255, 240, 150, 255}},
       {0.62, {255, 200, 60, 255}},
@@ -53,7 +53,7 @@ Rgba FireColour(double heat) {
       {0.20, {150, 40, 10, 255}},
       {0.10, {80, 16, 8, 255}},
   }};
-  for (const Step& step : kSteps) {
+  for (const Step& step : Steps) {
     if (heat >= step.from) return step.colour;
   }
   return Rgba{0, 0, 0, 0};
@@ -79,7 +79,7 @@ std::array<Spark, 28> Sparks() {
 }  // namespace
 
 Image ExplosionFrame(int frame) {
-  const double t = static_cast<double>(frame) / (kExplosionFrames - 1);  // 0 .. 1
+  const double t = static_cast<double>(frame) / (ExplosionFrames - 1);  // 0 .. 1
   // The fireball swells fast, then cools and breaks up.
   const double coreRadius = 9 + 17 * (1 - std::pow(1 - std::min(1.0, t * 3.0), 2)) + 6 * t;
   const double coreHeat = 1.3 - 1.45 * std::pow(t, 0.7);
@@ -88,10 +88,10 @@ Image ExplosionFrame(int frame) {
   const double sparkTravel = 1 - std::pow(1 - t, 1.7);
   const double sparkHeat = std::max(0.0, 1.15 - 1.05 * t);
 
-  std::vector<double> heat(kExplosionCell * kExplosionCell, 0.0);
-  for (int y = 0; y < kExplosionCell; ++y) {
-    for (int x = 0; x < kExplosionCell; ++x) {
-      const double dx = x + 0.5 - kCentre, dy = y + 0.5 - kCentre;
+  std::vector<double> heat(ExplosionCell * ExplosionCell, 0.0);
+  for (int y = 0; y < ExplosionCell; ++y) {
+    for (int x = 0; x < ExplosionCell; ++x) {
+      const double dx = x + 0.5 - Centre, dy = y + 0.5 - Centre;
       const double d = std::sqrt(dx * dx + dy * dy);
       const double ragged = ValueNoise(x + frame * 0.7, y - frame * 0.9, 7.0, 11);
       const double fine = ValueNoise(x - frame * 0.5, y + frame * 0.4, 3.5, 23);
@@ -105,12 +105,12 @@ Image ExplosionFrame(int frame) {
       }
       const double ringDistance = std::abs(d - ringRadius);
       if (ringDistance < 2.0) h += ringHeat * (1 - ringDistance / 2.0) * (0.6 + 0.5 * ragged);
-      heat[y * kExplosionCell + x] = std::max(0.0, h);
+      heat[y * ExplosionCell + x] = std::max(0.0, h);
     }
   }
   for (const Spark& spark : Sparks()) {
     const double r = 6 + spark.speed * sparkTravel;
-    const double sx = kCentre + r * std::cos(spark.angle), sy = kCentre + r * std::sin(spark.angle);
+    const double sx = Centre + r * std::cos(spark.angle), sy = Centre + r * std::sin(spark.angle);
     const double hot = spark.heat * sparkHeat;
     // A head, two pixels wide while it is hot, and a short trail toward the centre.
     for (int k = 0; k < 5; ++k) {
@@ -121,31 +121,31 @@ Image ExplosionFrame(int frame) {
       for (int oy = 0; oy < size; ++oy) {
         for (int ox = 0; ox < size; ++ox) {
           const int qx = px + ox, qy = py + oy;
-          if (qx < 0 || qy < 0 || qx >= kExplosionCell || qy >= kExplosionCell) continue;
-          double& h = heat[qy * kExplosionCell + qx];
+          if (qx < 0 || qy < 0 || qx >= ExplosionCell || qy >= ExplosionCell) continue;
+          double& h = heat[qy * ExplosionCell + qx];
           h = std::max(h, hot * (1 - 0.18 * k));
         }
       }
     }
   }
 
-  Image image = MakeImage(kExplosionCell, kExplosionCell);
-  for (int y = 0; y < kExplosionCell; ++y) {
-    for (int x = 0; x < kExplosionCell; ++x) {
-      PixelAt(image, x, y) = FireColour(std::clamp(heat[y * kExplosionCell + x], 0.0, 1.0));
+  Image image = MakeImage(ExplosionCell, ExplosionCell);
+  for (int y = 0; y < ExplosionCell; ++y) {
+    for (int x = 0; x < ExplosionCell; ++x) {
+      PixelAt(image, x, y) = FireColour(std::clamp(heat[y * ExplosionCell + x], 0.0, 1.0));
     }
   }
   return image;
 }
 
 Image MakeExplosionSheet() {
-  Image sheet = MakeImage(kExplosionCell * kExplosionColumns, kExplosionCell * kExplosionRows);
-  for (int frame = 0; frame < kExplosionFrames; ++frame) {
+  Image sheet = MakeImage(ExplosionCell * ExplosionColumns, ExplosionCell * ExplosionRows);
+  for (int frame = 0; frame < ExplosionFrames; ++frame) {
     const Image cell = ExplosionFrame(frame);
-    const int left = frame % kExplosionColumns * kExplosionCell;
-    const int top = frame / kExplosionColumns * kExplosionCell;
-    for (int y = 0; y < kExplosionCell; ++y) {
-      for (int x = 0; x < kExplosionCell; ++x)
+    const int left = frame % ExplosionColumns * ExplosionCell;
+    const int top = frame / ExplosionColumns * ExplosionCell;
+    for (int y = 0; y < ExplosionCell; ++y) {
+      for (int x = 0; x < ExplosionCell; ++x)
         PixelAt(sheet, left + x, top + y) = PixelAt(cell, x, y);
     }
   }

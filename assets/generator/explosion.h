@@ -5,10 +5,10 @@
 
 namespace assetgen {
 
-inline constexpr int kExplosionCell = 80;
-inline constexpr int kExplosionColumns = 8;
-inline constexpr int kExplosionRows = 4;
-inline constexpr int kExplosionFrames = 29;
+inline constexpr int ExplosionCell = 80;
+inline constexpr int ExplosionColumns = 8;
+inline constexpr int ExplosionRows = 4;
+inline constexpr int ExplosionFrames = 29;
 
 // One frame, 0 .. 28: a white flash swelling into a fireball, a shock ring and
 // sparks flying out, cooling through yellow and orange to dark red and nothing.

@@ -27,20 +27,20 @@ void WriteText(const std::filesystem::path& path, const std::string& text) {
 // as tall as wide because the tilted plane squeezes the text to about half its
 // height on screen, and never thinner than 2 texels so that no stroke drops out
 // when the plane is sampled from afar.
-constexpr int kStoryMaxColumns = 30;
-constexpr int kTexelsPerPixelX = 2;
-constexpr int kTexelsPerPixelY = 4;
-constexpr int kLinePitch = 34;  // texels from one line to the next
-constexpr int kStoryTextureWidth = 512;
-constexpr int kStoryMargin = 8;
+constexpr int StoryMaxColumns = 30;
+constexpr int TexelsPerPixelX = 2;
+constexpr int TexelsPerPixelY = 4;
+constexpr int LinePitch = 34;  // texels from one line to the next
+constexpr int StoryTextureWidth = 512;
+constexpr int StoryMargin = 8;
 // Local units per texel, and where the first line stands on the plane. The
 // crawl is drawn at scale 5 and tilted up and away, so the top line comes into
 // view from below soon after the title card, and the last line sinks into the
 // fog just before the crawl ends.
-constexpr double kUnitsPerTexel = 0.3125;
-constexpr double kStoryTop = 176.0;
-constexpr int kPlaneColumns = 8;
-constexpr int kPlaneRows = 64;
+constexpr double UnitsPerTexel = 0.3125;
+constexpr double StoryTop = 176.0;
+constexpr int PlaneColumns = 8;
+constexpr int PlaneRows = 64;
 
 }  // namespace
 
@@ -108,9 +108,9 @@ std::vector<std::string> ParseStory(const std::string& text, const std::string& 
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty() && line[0] == '#') continue;
-    if (static_cast<int>(line.size()) > kStoryMaxColumns) {
+    if (static_cast<int>(line.size()) > StoryMaxColumns) {
       throw std::runtime_error(sourceName + ":" + std::to_string(lineNumber) +
-                               ": line longer than " + std::to_string(kStoryMaxColumns) +
+                               ": line longer than " + std::to_string(StoryMaxColumns) +
                                " characters");
     }
     lines.push_back(line);
@@ -121,17 +121,17 @@ std::vector<std::string> ParseStory(const std::string& text, const std::string& 
 }
 
 Image StoryTexture(const PixelFont& font, const std::vector<std::string>& lines) {
-  const int height = kStoryMargin * 2 + static_cast<int>(lines.size()) * kLinePitch;
-  Image texture = MakeImage(kStoryTextureWidth, height);
+  const int height = StoryMargin * 2 + static_cast<int>(lines.size()) * LinePitch;
+  Image texture = MakeImage(StoryTextureWidth, height);
   const Rgba ink{255, 214, 96, 255};
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
     const TextMask mask = RenderText(font, lines[i]);
-    const int left = (kStoryTextureWidth - mask.width * kTexelsPerPixelX) / 2;
-    const int top = kStoryMargin + static_cast<int>(i) * kLinePitch;
-    for (int y = 0; y < mask.height * kTexelsPerPixelY; ++y) {
-      for (int x = 0; x < mask.width * kTexelsPerPixelX; ++x) {
-        if (InkAt(mask, x / kTexelsPerPixelX, y / kTexelsPerPixelY)) {
+    const int left = (StoryTextureWidth - mask.width * TexelsPerPixelX) / 2;
+    const int top = StoryMargin + static_cast<int>(i) * LinePitch;
+    for (int y = 0; y < mask.height * TexelsPerPixelY; ++y) {
+      for (int x = 0; x < mask.width * TexelsPerPixelX; ++x) {
+        if (InkAt(mask, x / TexelsPerPixelX, y / TexelsPerPixelY)) {
           PixelAt(texture, left + x, top + y) = ink;
         }
       }
@@ -141,8 +141,8 @@ Image StoryTexture(const PixelFont& font, const std::vector<std::string>& lines)
 }
 
 std::string StoryModelText(const std::string& textureName, int textureHeight) {
-  const double width = kStoryTextureWidth * kUnitsPerTexel;
-  const double height = textureHeight * kUnitsPerTexel;
+  const double width = StoryTextureWidth * UnitsPerTexel;
+  const double height = textureHeight * UnitsPerTexel;
   std::ostringstream mqo;
   mqo << std::fixed << std::setprecision(4);
   mqo << "Metasequoia Document\nFormat Text Ver 1.0\n\n";
@@ -153,25 +153,25 @@ std::string StoryModelText(const std::string& textureName, int textureHeight) {
          "\tcolor 1.000 1.000 1.000\n\tcolor_type 0\n";
   // A grid of small quads, each split in two triangles, so that perspective,
   // fog and texture follow the tilted plane closely.
-  const int columns = kPlaneColumns + 1, rows = kPlaneRows + 1;
+  const int columns = PlaneColumns + 1, rows = PlaneRows + 1;
   mqo << "\tvertex " << columns * rows << " {\n";
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
-      const double x = -width / 2 + width * column / kPlaneColumns;
-      const double y = kStoryTop - height * row / kPlaneRows;
+      const double x = -width / 2 + width * column / PlaneColumns;
+      const double y = StoryTop - height * row / PlaneRows;
       mqo << "\t\t" << x << " " << y << " 0.0000\n";
     }
   }
-  mqo << "\t}\n\tface " << kPlaneColumns * kPlaneRows * 2 << " {\n";
+  mqo << "\t}\n\tface " << PlaneColumns * PlaneRows * 2 << " {\n";
   auto index = [&](int row, int column) { return row * columns + column; };
   auto uv = [&](int row, int column) {
     std::ostringstream pair;
-    pair << std::fixed << std::setprecision(5) << static_cast<double>(column) / kPlaneColumns << " "
-         << static_cast<double>(row) / kPlaneRows;
+    pair << std::fixed << std::setprecision(5) << static_cast<double>(column) / PlaneColumns << " "
+         << static_cast<double>(row) / PlaneRows;
     return pair.str();
   };
-  for (int row = 0; row < kPlaneRows; ++row) {
-    for (int column = 0; column < kPlaneColumns; ++column) {
+  for (int row = 0; row < PlaneRows; ++row) {
+    for (int column = 0; column < PlaneColumns; ++column) {
       const int topLeft = index(row, column), topRight = index(row, column + 1);
       const int bottomLeft = index(row + 1, column), bottomRight = index(row + 1, column + 1);
       mqo << "\t\t3 V(" << topLeft << " " << topRight << " " << bottomRight << ") M(0) UV("

@@ -79,8 +79,8 @@ VoiceOutput RunVoice(Voice& v, double t) {
   const double amp = v.velocity;
   switch (v.instrument) {
     case Instrument::Kick: {
-      v.phases[0] += (46 + 120 * Decay(t, 0.028)) / kSampleRate;
-      const double body = std::sin(kTwoPi * v.phases[0]) * Decay(t, 0.22);
+      v.phases[0] += (46 + 120 * Decay(t, 0.028)) / SampleRate;
+      const double body = std::sin(TwoPi * v.phases[0]) * Decay(t, 0.22);
       const double click = NextNoise(v.noise) * Decay(t, 0.0015) * 0.5;
       const double s = 0.95 * amp * (body + click) * Rise(t, 0.0005);
       return {s, s};
@@ -88,8 +88,8 @@ VoiceOutput RunVoice(Voice& v, double t) {
     case Instrument::Snare: {
       const double n = NextNoise(v.noise);
       const double bright = n - LowPass(v.tone, n, 1200);
-      v.phases[0] += (180 + 60 * Decay(t, 0.01)) / kSampleRate;
-      const double body = std::sin(kTwoPi * v.phases[0]) * Decay(t, 0.045);
+      v.phases[0] += (180 + 60 * Decay(t, 0.01)) / SampleRate;
+      const double body = std::sin(TwoPi * v.phases[0]) * Decay(t, 0.045);
       const double s = amp * (0.42 * bright * Decay(t, v.open ? 0.03 : 0.075) + 0.35 * body) *
                        Rise(t, 0.0005) * (v.open ? 0.45 : 1.0);
       return {s * 0.95, s};
@@ -103,7 +103,7 @@ VoiceOutput RunVoice(Voice& v, double t) {
     case Instrument::Bass: {
       double raw = 0;
       for (size_t i = 0; i < v.frequencies.size(); ++i) {
-        v.phases[i] += v.frequencies[i] / kSampleRate;
+        v.phases[i] += v.frequencies[i] / SampleRate;
         raw += 0.6 * SawWave(v.phases[i]) + 0.4 * SquareWave(v.phases[i] * 0.5 + 0.25, 0.5);
       }
       const double cutoff = 280 + 2200 * Decay(t, 0.07);
@@ -112,13 +112,13 @@ VoiceOutput RunVoice(Voice& v, double t) {
       return {s, s};
     }
     case Instrument::Lead: {
-      v.vibratoPhase += 5.5 / kSampleRate;
+      v.vibratoPhase += 5.5 / SampleRate;
       const double depth = 0.004 * Rise(t - 0.18, 0.2);
-      const double wobble = 1.0 + depth * std::sin(kTwoPi * v.vibratoPhase);
+      const double wobble = 1.0 + depth * std::sin(TwoPi * v.vibratoPhase);
       double raw = 0;
       for (size_t i = 0; i < v.frequencies.size(); ++i) {
-        v.phases[2 * i] += v.frequencies[i] * wobble / kSampleRate;
-        v.phases[2 * i + 1] += v.frequencies[i] * wobble * 1.004 / kSampleRate;
+        v.phases[2 * i] += v.frequencies[i] * wobble / SampleRate;
+        v.phases[2 * i + 1] += v.frequencies[i] * wobble * 1.004 / SampleRate;
         raw += 0.5 * SquareWave(v.phases[2 * i], 0.5) + 0.5 * SquareWave(v.phases[2 * i + 1], 0.25);
       }
       const double s = 0.2 * amp * LowPass(v.tone2, LowPass(v.tone, raw, 3800), 5200) *
@@ -129,7 +129,7 @@ VoiceOutput RunVoice(Voice& v, double t) {
     case Instrument::Arp: {
       double raw = 0;
       for (size_t i = 0; i < v.frequencies.size(); ++i) {
-        v.phases[i] += v.frequencies[i] / kSampleRate;
+        v.phases[i] += v.frequencies[i] / SampleRate;
         raw += SquareWave(v.phases[i], 0.125);
       }
       const double s = 0.13 * amp * LowPass(v.tone, raw, 4000) * Rise(t, 0.002) * Decay(t, 0.09) *
@@ -139,8 +139,8 @@ VoiceOutput RunVoice(Voice& v, double t) {
     case Instrument::Pad: {
       double left = 0, right = 0;
       for (size_t i = 0; i < v.frequencies.size(); ++i) {
-        v.phases[2 * i] += v.frequencies[i] * 0.996 / kSampleRate;
-        v.phases[2 * i + 1] += v.frequencies[i] * 1.004 / kSampleRate;
+        v.phases[2 * i] += v.frequencies[i] * 0.996 / SampleRate;
+        v.phases[2 * i + 1] += v.frequencies[i] * 1.004 / SampleRate;
         left += SawWave(v.phases[2 * i]);
         right += SawWave(v.phases[2 * i + 1]);
       }
@@ -175,10 +175,10 @@ void AddEcho(StereoTrack& track, const std::vector<float>& dryLeft,
 }  // namespace
 
 int ParseNoteName(const std::string& name) {
-  static const std::map<char, int> kSemitone{{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5},
-                                             {'G', 7}, {'A', 9}, {'B', 11}};
-  if (name.size() < 2 || kSemitone.count(name[0]) == 0) return -1;
-  int semitone = kSemitone.at(name[0]);
+  static const std::map<char, int> Semitone{{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5},
+                                            {'G', 7}, {'A', 9}, {'B', 11}};
+  if (name.size() < 2 || Semitone.count(name[0]) == 0) return -1;
+  int semitone = Semitone.at(name[0]);
   size_t at = 1;
   if (name[at] == '#') {
     ++semitone;
@@ -189,7 +189,7 @@ int ParseNoteName(const std::string& name) {
 }
 
 Song ParseSong(const std::string& text, const std::string& sourceName) {
-  static const std::map<std::string, Instrument> kInstruments{
+  static const std::map<std::string, Instrument> Instruments{
       {"kick", Instrument::Kick}, {"snare", Instrument::Snare}, {"hat", Instrument::Hat},
       {"bass", Instrument::Bass}, {"lead", Instrument::Lead},   {"arp", Instrument::Arp},
       {"pad", Instrument::Pad}};
@@ -250,12 +250,12 @@ Song ParseSong(const std::string& text, const std::string& sourceName) {
       }
     } else if (first == "pattern") {
       std::string name, instrument;
-      if (!(words >> name >> instrument) || kInstruments.count(instrument) == 0) {
+      if (!(words >> name >> instrument) || Instruments.count(instrument) == 0) {
         throw SongError(sourceName, lineNumber, "pattern needs a name and an instrument");
       }
       if (patterns.count(name) != 0)
         throw SongError(sourceName, lineNumber, "pattern '" + name + "' twice");
-      patterns[name] = Pattern{kInstruments.at(instrument), {}};
+      patterns[name] = Pattern{Instruments.at(instrument), {}};
       currentPattern = name;
       inSong = false;
     } else if (first == "song") {
@@ -268,7 +268,7 @@ Song ParseSong(const std::string& text, const std::string& sourceName) {
       }
       if (bars < 1) throw SongError(sourceName, lineNumber, "song row must start with a bar count");
       const int rowStart = song.totalSteps;
-      const int rowSteps = bars * kStepsPerBar;
+      const int rowSteps = bars * StepsPerBar;
       std::string name;
       while (words >> name) {
         const auto found = patterns.find(name);
@@ -312,28 +312,28 @@ Song ParseSong(const std::string& text, const std::string& sourceName) {
 }
 
 int64_t LoopLengthSamples(const Song& song) {
-  return std::llround(song.totalSteps * kSampleRate * 60.0 / song.tempo / 4.0);
+  return std::llround(song.totalSteps * SampleRate * 60.0 / song.tempo / 4.0);
 }
 
 StereoTrack RenderSong(const Song& song) {
   const int64_t loop = LoopLengthSamples(song);
-  const double samplesPerStep = kSampleRate * 60.0 / song.tempo / 4.0;
+  const double samplesPerStep = SampleRate * 60.0 / song.tempo / 4.0;
   StereoTrack track{std::vector<float>(loop, 0.0f), std::vector<float>(loop, 0.0f)};
   std::vector<float> leadLeft(loop, 0.0f), leadRight(loop, 0.0f);
   uint32_t seed = 0x9e3779b9u;
   for (const NoteEvent& event : song.events) {
     const int64_t start = std::llround(event.startStep * samplesPerStep);
-    const double gate = event.lengthSteps * samplesPerStep / kSampleRate * 0.92;
+    const double gate = event.lengthSteps * samplesPerStep / SampleRate * 0.92;
     Voice voice{
         event.instrument, {}, event.velocity, event.open, gate, Noise{seed}, {}, {}, {}, {}};
     seed = seed * 1664525u + 1013904223u;
     for (int note : event.notes) voice.frequencies.push_back(MidiToFrequency(note));
     voice.phases.assign(std::max<size_t>(1, voice.frequencies.size() * 2), 0.0);
     const int64_t length =
-        std::llround((gate + SecondsAfterGate(event.instrument, event.open)) * kSampleRate);
+        std::llround((gate + SecondsAfterGate(event.instrument, event.open)) * SampleRate);
     const bool isLead = event.instrument == Instrument::Lead;
     for (int64_t i = 0; i < length; ++i) {
-      const VoiceOutput out = RunVoice(voice, static_cast<double>(i) / kSampleRate);
+      const VoiceOutput out = RunVoice(voice, static_cast<double>(i) / SampleRate);
       const int64_t at = (start + i) % loop;
       (isLead ? leadLeft : track.left)[at] += static_cast<float>(out.left);
       (isLead ? leadRight : track.right)[at] += static_cast<float>(out.right);
@@ -356,8 +356,8 @@ StereoTrack RenderSong(const Song& song) {
 void EncodeMp3(const StereoTrack& track, const std::filesystem::path& path) {
   std::unique_ptr<lame_global_flags, int (*)(lame_global_flags*)> lame(lame_init(), &lame_close);
   if (!lame) throw std::runtime_error("lame could not start");
-  lame_set_in_samplerate(lame.get(), kSampleRate);
-  lame_set_out_samplerate(lame.get(), kSampleRate);
+  lame_set_in_samplerate(lame.get(), SampleRate);
+  lame_set_out_samplerate(lame.get(), SampleRate);
   lame_set_num_channels(lame.get(), 2);
   lame_set_mode(lame.get(), JOINT_STEREO);
   lame_set_brate(lame.get(), 160);

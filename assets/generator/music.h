@@ -37,7 +37,7 @@ struct Song {
   std::vector<NoteEvent> events;
 };
 
-inline constexpr int kStepsPerBar = 16;
+inline constexpr int StepsPerBar = 16;
 
 // Throws std::runtime_error naming the source and line of the first fault.
 Song ParseSong(const std::string& text, const std::string& sourceName);

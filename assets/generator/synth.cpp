@@ -32,14 +32,14 @@ double TriangleWave(double phase) {
 }
 
 double LowPass(OnePole& filter, double input, double cutoffHz) {
-  const double k = 1.0 - std::exp(-kTwoPi * cutoffHz / kSampleRate);
+  const double k = 1.0 - std::exp(-TwoPi * cutoffHz / SampleRate);
   filter.state += k * (input - filter.state);
   return filter.state;
 }
 
 double ResonantLowPass(StateVariable& filter, double input, double cutoffHz, double resonance) {
   const double f =
-      2.0 * std::sin(kTwoPi * std::min(cutoffHz, kSampleRate / 6.0) / (2.0 * kSampleRate));
+      2.0 * std::sin(TwoPi * std::min(cutoffHz, SampleRate / 6.0) / (2.0 * SampleRate));
   const double damping = 2.0 * (1.0 - std::clamp(resonance, 0.0, 0.95));
   filter.low += f * filter.band;
   const double high = input - filter.low - damping * filter.band;
@@ -56,7 +56,7 @@ double Decay(double t, double time) { return std::exp(-std::max(0.0, t) / time);
 void WriteWav16(const std::filesystem::path& path, const std::vector<float>& samples) {
   std::filesystem::create_directories(path.parent_path());
   SF_INFO info{};
-  info.samplerate = kSampleRate;
+  info.samplerate = SampleRate;
   info.channels = 1;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);

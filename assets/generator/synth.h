@@ -9,8 +9,8 @@
 
 namespace assetgen {
 
-inline constexpr int kSampleRate = 44100;
-inline constexpr double kTwoPi = 2 * std::numbers::pi;
+inline constexpr int SampleRate = 44100;
+inline constexpr double TwoPi = 2 * std::numbers::pi;
 
 double MidiToFrequency(double note);
 

@@ -24,7 +24,7 @@ struct ImageRule {
 // Sizes follow from how each picture is drawn: enemies near their hit circles
 // at their drawing scale, the title 15 times enlarged above the prompt, the
 // labels twice enlarged on the 640 x 480 screen.
-const ImageRule kImageRules[] = {
+const ImageRule ImageRules[] = {
     {"img\\enemy_00.png", 24, 32, 24, 32, false},   // 1.5x, radius 20
     {"img\\enemy_01.png", 16, 64, 16, 64, true},    // stretched square
     {"img\\enemy_02.png", 20, 80, 20, 80, true},    // stretched square
@@ -44,7 +44,7 @@ const ImageRule kImageRules[] = {
 };
 
 TEST_F(AssetDecodeTest, EveryImageLoadsWithTheSizeItIsDrawnAt) {
-  for (const ImageRule& rule : kImageRules) {
+  for (const ImageRule& rule : ImageRules) {
     SCOPED_TRACE(rule.path);
     const int image = LoadGraph(rule.path, FALSE);
     ASSERT_NE(image, -1);

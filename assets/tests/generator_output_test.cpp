@@ -14,7 +14,7 @@
 namespace assetgen {
 namespace {
 
-const std::filesystem::path kSources = FERROW_ASSET_SOURCE_DIR;
+const std::filesystem::path SourceFolder = FERROW_ASSET_SOURCE_DIR;
 
 // The largest step between neighbouring samples inside the track.
 float LargestStep(const std::vector<float>& samples) {
@@ -43,7 +43,7 @@ TEST(MusicLoopTest, NotesRingingPastTheEndCarryOnFromTheStart) {
 
 TEST(MusicLoopTest, TheTrackRunsBetweenNinetySecondsAndTwoMinutesWithASmoothSeam) {
   const Song song =
-      ParseSong(ReadTextFile(kSources / "music" / "riding_beat.txt"), "riding_beat.txt");
+      ParseSong(ReadTextFile(SourceFolder / "music" / "riding_beat.txt"), "riding_beat.txt");
   const double seconds = static_cast<double>(LoopLengthSamples(song)) / 44100.0;
   EXPECT_GE(seconds, 90.0);
   EXPECT_LE(seconds, 120.0);
@@ -100,19 +100,19 @@ double Energy(const Image& frame) {
 
 TEST(ExplosionTest, FlashesWhiteThenBurnsOutToNothing) {
   const Image first = ExplosionFrame(0);
-  const Rgba centre = PixelAt(first, kExplosionCell / 2, kExplosionCell / 2);
+  const Rgba centre = PixelAt(first, ExplosionCell / 2, ExplosionCell / 2);
   EXPECT_EQ(centre.r, 255);
   EXPECT_GE(centre.b, 200);
   double peak = 0;
-  for (int frame = 0; frame < kExplosionFrames; ++frame)
+  for (int frame = 0; frame < ExplosionFrames; ++frame)
     peak = std::max(peak, Energy(ExplosionFrame(frame)));
-  EXPECT_LT(Energy(ExplosionFrame(kExplosionFrames - 1)), peak * 0.02);
+  EXPECT_LT(Energy(ExplosionFrame(ExplosionFrames - 1)), peak * 0.02);
   // Cooling: the second half never flares above the first.
   EXPECT_LT(Energy(ExplosionFrame(20)), Energy(ExplosionFrame(8)));
   // Nothing reaches the cell edge, where it would be cut off.
-  for (int frame = 0; frame < kExplosionFrames; ++frame) {
+  for (int frame = 0; frame < ExplosionFrames; ++frame) {
     const Image image = ExplosionFrame(frame);
-    for (int i = 0; i < kExplosionCell; ++i) {
+    for (int i = 0; i < ExplosionCell; ++i) {
       EXPECT_EQ(PixelAt(image, i, 0).a, 0);
       EXPECT_EQ(PixelAt(image, 0, i).a, 0);
     }
@@ -120,7 +120,7 @@ TEST(ExplosionTest, FlashesWhiteThenBurnsOutToNothing) {
 }
 
 TEST(SourcesTest, EverySpriteParses) {
-  for (const auto& entry : std::filesystem::directory_iterator(kSources / "sprites")) {
+  for (const auto& entry : std::filesystem::directory_iterator(SourceFolder / "sprites")) {
     SCOPED_TRACE(entry.path().string());
     EXPECT_NO_THROW(LoadSprite(entry.path()));
   }

@@ -30,10 +30,10 @@ constexpr int Amplitude = 16000;
 // A sine of 441 Hz (whole periods, so it loops without a click) on both channels.
 void WriteToneMp3(const std::filesystem::path& path, double seconds) {
   assetgen::StereoTrack track;
-  const int samples = static_cast<int>(seconds * assetgen::kSampleRate);
+  const int samples = static_cast<int>(seconds * assetgen::SampleRate);
   for (int i = 0; i < samples; ++i) {
     const float value = static_cast<float>(
-        Amplitude / 32768.0 * std::sin(assetgen::kTwoPi * 441.0 * i / assetgen::kSampleRate));
+        Amplitude / 32768.0 * std::sin(assetgen::TwoPi * 441.0 * i / assetgen::SampleRate));
     track.left.push_back(value);
     track.right.push_back(value);
   }

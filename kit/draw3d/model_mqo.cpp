@@ -11,9 +11,9 @@
 namespace kit::detail {
 namespace {
 
-constexpr int kMaxPolygonCorners = 64;
-constexpr float kMaxCoordinate = 1.0e7f;
-constexpr size_t kMaxReserve = 1 << 16;
+constexpr int MaxPolygonCorners = 64;
+constexpr float MaxCoordinate = 1.0e7f;
+constexpr size_t MaxReserve = 1 << 16;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -111,7 +111,7 @@ bool ReadFloat(Scanner& s, float& value) {
   const char* begin = s.text.data() + s.pos;
   const char* end = s.text.data() + s.text.size();
   const auto result = ReadFloatChars(begin, end, value);
-  if (result.ec != std::errc() || !std::isfinite(value) || std::fabs(value) > kMaxCoordinate) {
+  if (result.ec != std::errc() || !std::isfinite(value) || std::fabs(value) > MaxCoordinate) {
     return false;
   }
   s.pos += static_cast<size_t>(result.ptr - begin);
@@ -241,13 +241,13 @@ struct RawFaces {
 bool ParseFaceLine(std::string_view line, RawFaces& raw) {
   Scanner s{line};
   long long count = 0;
-  if (!ReadInt(s, count) || count < 2 || count > kMaxPolygonCorners) return false;
+  if (!ReadInt(s, count) || count < 2 || count > MaxPolygonCorners) return false;
   RawFace face;
   face.first = raw.corners.size();
   face.count = static_cast<int>(count);
-  int corners[kMaxPolygonCorners] = {};
-  float u[kMaxPolygonCorners] = {};
-  float v[kMaxPolygonCorners] = {};
+  int corners[MaxPolygonCorners] = {};
+  float u[MaxPolygonCorners] = {};
+  float v[MaxPolygonCorners] = {};
   bool haveCorners = false;
   while (!AtEnd(s)) {
     std::string_view attribute;
@@ -285,7 +285,7 @@ bool ParseVertexChunk(LineReader& reader, std::string_view header,
                       std::vector<ModelPoint>& vertices) {
   long long declared = 0;
   if (!ReadChunkCount(header, declared)) return false;
-  vertices.reserve(std::min(static_cast<size_t>(declared), kMaxReserve));
+  vertices.reserve(std::min(static_cast<size_t>(declared), MaxReserve));
   std::string_view line;
   while (NextLine(reader, line)) {
     if (EndsChunk(line)) return static_cast<long long>(vertices.size()) == declared;
@@ -303,7 +303,7 @@ bool ParseVertexChunk(LineReader& reader, std::string_view header,
 bool ParseFaceChunk(LineReader& reader, std::string_view header, RawFaces& raw) {
   long long declared = 0;
   if (!ReadChunkCount(header, declared)) return false;
-  raw.faces.reserve(std::min(static_cast<size_t>(declared), kMaxReserve));
+  raw.faces.reserve(std::min(static_cast<size_t>(declared), MaxReserve));
   long long read = 0;
   std::string_view line;
   while (NextLine(reader, line)) {

@@ -13,7 +13,7 @@
 namespace kit::detail {
 namespace {
 
-constexpr size_t kMaxFileBytes = 64u << 20;
+constexpr size_t MaxFileBytes = 64u << 20;
 
 ModelMaterial ConvertMaterial(const aiMaterial& source) {
   ModelMaterial material;
@@ -85,7 +85,7 @@ std::optional<ModelMesh> ConvertScene(const aiScene& scene) {
 
 std::optional<ModelMesh> ReadXModel(const std::string& path) {
   std::string contents;
-  if (!ReadWholeFile(path, kMaxFileBytes, contents)) return std::nullopt;
+  if (!ReadWholeFile(path, MaxFileBytes, contents)) return std::nullopt;
   if (contents.size() < 16 || std::memcmp(contents.data(), "xof ", 4) != 0) return std::nullopt;
   try {
     Assimp::Importer importer;

@@ -19,21 +19,21 @@
 namespace kit::detail {
 namespace {
 
-constexpr int kTimeLimitMs = 10000;
+constexpr int TimeLimitMs = 10000;
 // Room the reader may take beyond what the process already maps.
-constexpr rlim_t kMemoryAllowanceBytes = rlim_t{512} << 20;
-constexpr uint32_t kMaxCount = 1u << 24;
+constexpr rlim_t MemoryAllowanceBytes = rlim_t{512} << 20;
+constexpr uint32_t MaxCount = 1u << 24;
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
+constexpr bool UnderAddressSanitizer = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool kUnderAddressSanitizer = true;
+constexpr bool UnderAddressSanitizer = true;
 #else
-constexpr bool kUnderAddressSanitizer = false;
+constexpr bool UnderAddressSanitizer = false;
 #endif
 #else
-constexpr bool kUnderAddressSanitizer = false;
+constexpr bool UnderAddressSanitizer = false;
 #endif
 
 template <typename T>
@@ -81,7 +81,7 @@ bool Take(Unpacker& in, T& value) {
 template <typename T>
 bool TakeAll(Unpacker& in, std::vector<T>& values) {
   uint32_t count = 0;
-  if (!Take(in, count) || count > kMaxCount) return false;
+  if (!Take(in, count) || count > MaxCount) return false;
   if ((in.data.size() - in.pos) / sizeof(T) < count) return false;
   values.resize(count);
   // An empty vector may have no storage at all, and memcpy must not see null.
@@ -112,7 +112,7 @@ std::optional<ModelMesh> Unpack(const std::string& data) {
   Unpacker in{data};
   ModelMesh mesh;
   uint32_t materials = 0;
-  if (!Take(in, materials) || materials == 0 || materials > kMaxCount) return std::nullopt;
+  if (!Take(in, materials) || materials == 0 || materials > MaxCount) return std::nullopt;
   for (uint32_t i = 0; i < materials; ++i) {
     ModelMaterial m;
     uint32_t length = 0;
@@ -154,9 +154,9 @@ rlim_t MappedBytes() {
 
 [[noreturn]] void RunChild(const std::string& path, int fd) {
   // The sanitizer's shadow memory would not fit under an address-space limit.
-  const rlim_t mapped = kUnderAddressSanitizer ? 0 : MappedBytes();
+  const rlim_t mapped = UnderAddressSanitizer ? 0 : MappedBytes();
   if (mapped > 0) {
-    const rlimit limit{mapped + kMemoryAllowanceBytes, mapped + kMemoryAllowanceBytes};
+    const rlimit limit{mapped + MemoryAllowanceBytes, mapped + MemoryAllowanceBytes};
     setrlimit(RLIMIT_AS, &limit);
   }
   const std::optional<ModelMesh> mesh = ReadXModel(path);
@@ -166,7 +166,7 @@ rlim_t MappedBytes() {
 
 // Reads what the child sends until it closes the pipe or the time runs out.
 bool ReadUntilClosed(int fd, std::string& data) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTimeLimitMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeLimitMs);
   char buffer[65536];
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

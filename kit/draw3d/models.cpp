@@ -18,7 +18,7 @@
 namespace kit::detail {
 namespace {
 
-constexpr size_t kMaxModelFileBytes = 64u << 20;
+constexpr size_t MaxModelFileBytes = 64u << 20;
 
 struct ModelSlot {
   std::shared_ptr<const ModelMesh> mesh;  // shared by a model and its duplicates
@@ -50,7 +50,7 @@ using ParsedMesh = std::shared_ptr<std::optional<ModelMesh>>;
 
 std::optional<ModelMesh> ReadMesh(const std::string& path) {
   std::string contents;
-  if (!ReadWholeFile(path, kMaxModelFileBytes, contents)) return std::nullopt;
+  if (!ReadWholeFile(path, MaxModelFileBytes, contents)) return std::nullopt;
   if (contents.compare(0, 4, "xof ") == 0) return LoadXModel(path);
   return ParseMqoText(contents);
 }

@@ -57,7 +57,7 @@ void ProjectToScreen(const Camera3D& view, const ViewPoint& point, double& scree
                      double& screenY);
 
 // The most corners ClipToView can return for a triangle.
-inline constexpr int kMaxClippedCorners = 9;
+inline constexpr int MaxClippedCorners = 9;
 // Clips a convex polygon to what lies between the near and far planes and inside
 // a band around the screen (which keeps the rasteriser's integers small).
 // Returns the count of corners written to out (0 when nothing is left).

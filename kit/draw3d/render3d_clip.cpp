@@ -7,25 +7,25 @@ namespace {
 
 // How far past the screen edges geometry may reach before it is cut; the
 // software rasteriser works in ints and must not see huge coordinates.
-constexpr double kGuardBand = 256.0;
+constexpr double GuardBand = 256.0;
 // A segment mapped linearly may stray this far (pixels) from the true perspective.
-constexpr double kMaxAffineError = 0.75;
-constexpr double kMinSplitLength = 2.0;
-constexpr int kMaxSplitDepth = 24;
+constexpr double MaxAffineError = 0.75;
+constexpr double MinSplitLength = 2.0;
+constexpr int MaxSplitDepth = 24;
 
 // A plane a*x + b*y + c*z + d >= 0 of view space that keeps what is inside.
 struct ClipPlane {
   double a, b, c, d;
 };
 
-constexpr int kPlaneCount = 6;
+constexpr int PlaneCount = 6;
 
-void ViewPlanes(const Camera3D& camera, ClipPlane planes[kPlaneCount]) {
+void ViewPlanes(const Camera3D& camera, ClipPlane planes[PlaneCount]) {
   // The screen is centred on the view axis, so each band edge lies
   // centre + band away from it.
   const double f = camera.focal;
-  const double across = camera.centreX + kGuardBand;
-  const double down = camera.centreY + kGuardBand;
+  const double across = camera.centreX + GuardBand;
+  const double down = camera.centreY + GuardBand;
   planes[0] = {0, 0, 1, -camera.nearZ};
   planes[1] = {0, 0, -1, camera.farZ};
   planes[2] = {f, 0, across, 0};   // screen x >= -band
@@ -82,9 +82,9 @@ bool EdgeNeedsSplit(const Camera3D& camera, const ViewPoint& p, const ViewPoint&
   const double dy = qy - py;
   // Not std::hypot: C libraries round it differently, and every build draws alike.
   length = std::sqrt(dx * dx + dy * dy);
-  if (length < kMinSplitLength) return false;
+  if (length < MinSplitLength) return false;
   const double error = length * std::fabs(q.z - p.z) / (2.0 * (p.z + q.z));
-  return error > kMaxAffineError;
+  return error > MaxAffineError;
 }
 
 void Tessellate(const Camera3D& camera, const ViewPoint& a, const ViewPoint& b, const ViewPoint& c,
@@ -97,7 +97,7 @@ void Tessellate(const Camera3D& camera, const ViewPoint& a, const ViewPoint& b, 
   for (int i = 0; i < 3; ++i) {
     if (split[i] && (longest < 0 || lengths[i] > lengths[longest])) longest = i;
   }
-  if (longest < 0 || depth >= kMaxSplitDepth) {
+  if (longest < 0 || depth >= MaxSplitDepth) {
     out.push_back(a);
     out.push_back(b);
     out.push_back(c);
@@ -123,10 +123,10 @@ void Tessellate(const Camera3D& camera, const ViewPoint& a, const ViewPoint& b, 
 }  // namespace
 
 int ClipToView(const Camera3D& camera, const ViewPoint* corners, int count, ViewPoint* out) {
-  ClipPlane planes[kPlaneCount];
+  ClipPlane planes[PlaneCount];
   ViewPlanes(camera, planes);
   // Each plane adds at most one corner to a convex polygon.
-  ViewPoint buffers[2][kMaxClippedCorners + kPlaneCount];
+  ViewPoint buffers[2][MaxClippedCorners + PlaneCount];
   int current = count;
   for (int i = 0; i < count; ++i) buffers[0][i] = corners[i];
   int source = 0;
@@ -140,7 +140,7 @@ int ClipToView(const Camera3D& camera, const ViewPoint* corners, int count, View
 }
 
 bool ClipSegmentToView(const Camera3D& camera, ViewPoint& from, ViewPoint& to) {
-  ClipPlane planes[kPlaneCount];
+  ClipPlane planes[PlaneCount];
   ViewPlanes(camera, planes);
   for (const ClipPlane& plane : planes) {
     const double df = Distance(plane, from);

@@ -76,7 +76,7 @@ void AddViewTriangle(TriangleBatch& batch, const SurfaceStyle& style, const View
   batch.style = style;
   const Camera3D& camera = CurrentCamera();
   const ViewPoint corners[3] = {a, b, c};
-  ViewPoint clipped[kMaxClippedCorners];
+  ViewPoint clipped[MaxClippedCorners];
   const int count = ClipToView(camera, corners, 3, clipped);
   // Plain untextured, unfogged surfaces map nothing that perspective could bend.
   const bool tessellate = style.texture != nullptr || CurrentFog().enabled;

@@ -9,10 +9,10 @@
 
 namespace kit::detail {
 
-// Opens the pads and tracks their coming and going.
 // The hints SDL reads for the pads. Set before SDL starts: its threads read
 // the hint list without a lock.
 void SetInputHints();
+// Opens the pads and tracks their coming and going.
 void StartInput();
 void StopInput();
 // Gives one SDL event to the device input.
