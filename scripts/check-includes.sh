@@ -91,6 +91,8 @@ function rule(file, name, angled, target,    p, q, n, top, tests, part, to, toPa
     return "kit/" part "/ includes kit/kit.h, kit/kit_control.h, kit/preload_internal.h and the kit parts below it (" substr(below(kitHeight, kitOrder, part), 2) "), never kit/" toPart "/"
   }
 
+  # The submitter refuses a name with the rule and words of the board.
+  if (file == "shell/board_submit.cpp" && target == "board/run_name.h") return ""
   if (to == "board")
     return "board/ lies on top, beside shell/: nothing else includes it"
   if (top == "board") {

@@ -151,14 +151,20 @@ class BoardFaultTest : public ::testing::Test {
 };
 
 TEST_F(BoardFaultTest, AKilledOrStoppedVerifierPutsTheRunBackInsteadOfRejectingIt) {
-  const auto board = Start({"--wall-seconds", "3"});
-  for (const char* fault : {"kill-next", "stop-next"}) {
-    SCOPED_TRACE(fault);
-    Mark(fault);
+  const auto board = Start({"--wall-seconds", "15"});
+  // Two different runs, so that the second is no copy of the first.
+  const struct {
+    const char* fault;
+    const char* run;
+  } cases[] = {{"kill-next", "lost-finished"}, {"stop-next", "long-finished"}};
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.fault);
+    Mark(each.fault);
+    const std::string replay = ReadFile(Runs + "/" + each.run + ".ferrow-replay");
     const json verdict =
-        AwaitVerdict(board->port, Submit(board->port, run, "ann"), std::chrono::seconds(60));
+        AwaitVerdict(board->port, Submit(board->port, replay, "ann"), std::chrono::seconds(60));
     EXPECT_EQ(verdict["status"], "verified") << verdict.dump();
-    EXPECT_FALSE(fs::exists(folder.path() / fault)) << "the fault never happened";
+    EXPECT_FALSE(fs::exists(folder.path() / each.fault)) << "the fault never happened";
   }
 }
 
