@@ -23,35 +23,47 @@
 
 namespace {
 
-// Writes all of bytes, then closes fd; false when the reader went away.
-bool WriteAll(int fd, const std::string& bytes) {
+// Writes bytes to input (then closes it) while reading output to its end,
+// until the deadline: a child that stops reading never holds the board up.
+// False on the deadline.
+bool Exchange(int input, const std::string& bytes, int output, std::string& text,
+              std::chrono::steady_clock::time_point deadline) {
+  fcntl(input, F_SETFL, fcntl(input, F_GETFL) | O_NONBLOCK);
   size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
-  close(fd);
-  return written == bytes.size();
-}
-
-// Reads fd to its end or until the deadline; false on the deadline.
-bool ReadUntil(int fd, std::string& text, std::chrono::steady_clock::time_point deadline) {
+  bool inputOpen = true;
   char chunk[4096];
   while (true) {
+    if (inputOpen && written == bytes.size()) {
+      close(input);
+      inputOpen = false;
+    }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd wait{fd, POLLIN, 0};
-    const int ready = poll(&wait, 1, static_cast<int>(left.count()));
+    if (left.count() <= 0) break;
+    pollfd wait[2] = {{output, POLLIN, 0}, {inputOpen ? input : -1, POLLOUT, 0}};
+    const int ready = poll(wait, 2, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
-    const ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return true;
-    if (text.size() < 4096) text.append(chunk, static_cast<size_t>(n));
+    if (ready <= 0) break;
+    if (inputOpen && (wait[1].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+      const ssize_t n = write(input, bytes.data() + written, bytes.size() - written);
+      if (n > 0) {
+        written += static_cast<size_t>(n);
+      } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+        written = bytes.size();  // the reader went away; its answer says why
+      }
+    }
+    if ((wait[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
+      const ssize_t n = read(output, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (inputOpen) close(input);
+        return true;
+      }
+      if (text.size() < 4096) text.append(chunk, static_cast<size_t>(n));
+    }
   }
+  if (inputOpen) close(input);
+  return false;
 }
 
 RunVerdict Rejected(const std::string& reason) {
@@ -215,12 +227,11 @@ Verification VerifyRun(const Verifier& verifier, const std::string& replay) {
   }
   // Also from here, in case the child has not made its group yet.
   setpgid(child, child);
-  WriteAll(input[1], replay);
   const int wallSeconds =
       verifier.wallSeconds > 0 ? verifier.wallSeconds : 4 * verifier.cpuSeconds + 10;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wallSeconds);
   std::string answer;
-  const bool ended = ReadUntil(output[0], answer, deadline);
+  const bool ended = Exchange(input[1], replay, output[0], answer, deadline);
   close(output[0]);
   if (!ended) kill(-child, SIGKILL);
   int status = 0;
