@@ -70,9 +70,10 @@ TEST_P(BoardApiTest, FinishedRunsAreVerifiedWithTheScoresTheirPlayersSaw) {
     EXPECT_EQ(verdict["name"], "Ann B");
     EXPECT_EQ(Get(Port(), "/api/runs/" + id + "/replay").body, replay);
   }
+  // One name, one row: its best run.
   const json top = Get(Port(), "/api/top?limit=10").Json();
-  ASSERT_EQ(top["runs"].size(), 2u);
-  EXPECT_GE(top["runs"][0]["score"], top["runs"][1]["score"]);
+  ASSERT_EQ(top["runs"].size(), 1u) << top.dump();
+  EXPECT_EQ(top["runs"][0]["score"], ReadSummary(Runs + "/long-finished.summary").score);
 }
 
 // Runs that must not count, each with the reason the board gives.

@@ -151,7 +151,12 @@ class BoardFaultTest : public ::testing::Test {
 };
 
 TEST_F(BoardFaultTest, AKilledOrStoppedVerifierPutsTheRunBackInsteadOfRejectingIt) {
+  // The board's temporary folder, where each verifier gets one of its own.
+  const fs::path temporary = folder.path() / "tmp";
+  fs::create_directory(temporary);
+  setenv("TMPDIR", temporary.c_str(), 1);
   const auto board = Start({"--wall-seconds", "15"});
+  unsetenv("TMPDIR");
   // Two different runs, so that the second is no copy of the first.
   const struct {
     const char* fault;
@@ -166,6 +171,8 @@ TEST_F(BoardFaultTest, AKilledOrStoppedVerifierPutsTheRunBackInsteadOfRejectingI
     EXPECT_EQ(verdict["status"], "verified") << verdict.dump();
     EXPECT_FALSE(fs::exists(folder.path() / each.fault)) << "the fault never happened";
   }
+  // Nothing of the killed and the stopped verifier is left behind.
+  EXPECT_TRUE(fs::is_empty(temporary));
 }
 
 TEST_F(BoardFaultTest, ARunTheVerifierNeverFinishesIsUnverifiedUntilAnOperatorRetriesIt) {
