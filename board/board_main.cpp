@@ -1,4 +1,5 @@
 // ferrow-board: the shared best-scores board. See ferrow-board --help.
+#include <pwd.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "board/board_server.h"
+#include "board/verify_workers.h"
 
 namespace {
 
@@ -16,6 +18,8 @@ constexpr const char* Usage =
     "                    [--game-dir DIR] [--verifier PROGRAM] [--workers N] [--cpu-seconds N]\n"
     "                    [--max-bytes N] [--max-frames N] [--per-minute N]\n"
     "                    [--stale-claim-seconds N]\n"
+    "                    [--wall-seconds N] [--verifier-user USER] [--instance NAME]\n"
+    "                    [--check-run FILE] [--retry-unverified]\n"
     "Serves the best-scores board on http://ADDRESS:PORT/ (127.0.0.1:8090, "
     "sqlite:ferrow-board.sqlite\n"
     "by default; port 0 takes a free port). Every submitted run is played again by the game's\n"
@@ -31,6 +35,26 @@ std::filesystem::path ProgramFolder() {
   std::error_code failed;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", failed);
   return failed ? std::filesystem::path(".") : self.parent_path();
+}
+
+// The user the verifier runs as: given, or nobody when the board is root.
+bool ChooseVerifierUser(const std::string& given, Verifier& verifier) {
+  if (given.empty() && geteuid() != 0) return true;
+  const std::string name = given.empty() ? "nobody" : given;
+  const passwd* user = getpwnam(name.c_str());
+  if (user == nullptr) {
+    std::fprintf(stderr, "ferrow-board: no user %s to run the verifier as\n", name.c_str());
+    return false;
+  }
+  verifier.changeUser = true;
+  verifier.uid = user->pw_uid;
+  verifier.gid = user->pw_gid;
+  return true;
+}
+
+std::string HostName() {
+  char name[256] = {};
+  return gethostname(name, sizeof name - 1) == 0 && name[0] != '\0' ? name : "board";
 }
 
 }  // namespace
@@ -49,11 +73,19 @@ int main(int argc, char* argv[]) {
       break;
     }
   }
+  options.checkRun = (folder / "ferrow-board-check.ferrow-replay").string();
+  options.instance = HostName();
+  std::string verifierUser;
+  bool retryUnverified = false;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--help" || option == "-h") {
       std::fputs(Usage, stdout);
       return 0;
+    }
+    if (option == "--retry-unverified") {
+      retryUnverified = true;
+      continue;
     }
     if (i + 1 >= argc) {
       std::fputs(Usage, stderr);
@@ -70,6 +102,14 @@ int main(int argc, char* argv[]) {
       options.verifier.gameDir = value;
     } else if (option == "--verifier") {
       options.verifier.program = value;
+    } else if (option == "--verifier-user") {
+      verifierUser = value;
+    } else if (option == "--instance") {
+      options.instance = value;
+    } else if (option == "--check-run") {
+      options.checkRun = value;
+    } else if (numeric && option == "--wall-seconds" && number >= 1 && number <= 86400) {
+      options.verifier.wallSeconds = static_cast<int>(number);
     } else if (numeric && option == "--port" && number <= 65535) {
       options.port = static_cast<int>(number);
     } else if (numeric && option == "--workers" && number <= 256) {
@@ -89,5 +129,7 @@ int main(int argc, char* argv[]) {
       return 2;
     }
   }
+  if (retryUnverified) return RetryUnverifiedRuns(options.database);
+  if (!ChooseVerifierUser(verifierUser, options.verifier)) return 2;
   return ServeBoard(options);
 }

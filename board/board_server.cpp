@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -17,8 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "board/run_name.h"
+#include "replay/format/run_name.h"
 #include "board/store.h"
+#include "board/verify_workers.h"
 
 namespace {
 
@@ -98,50 +98,6 @@ struct SharedStore {
   std::mutex lock;
   std::unique_ptr<Store> store;
 };
-
-struct WorkQueue {
-  std::mutex lock;
-  std::condition_variable added;
-  uint64_t additions = 0;
-
-  void Added() {
-    {
-      const std::lock_guard<std::mutex> hold(lock);
-      ++additions;
-    }
-    added.notify_all();
-  }
-  // Waits for a new run or a while, whichever comes first.
-  void Wait(uint64_t& seen) {
-    std::unique_lock<std::mutex> hold(lock);
-    added.wait_for(hold, std::chrono::milliseconds(500), [&] { return additions != seen; });
-    seen = additions;
-  }
-};
-
-void Work(const BoardOptions& options, WorkQueue& queue) {
-  std::unique_ptr<Store> store;
-  uint64_t seen = 0;
-  while (true) {
-    try {
-      if (!store) store = OpenStore(options.database);
-      const int64_t now = NowMilliseconds();
-      const auto run = store->ClaimRun(now, now - options.staleClaimSeconds * 1000);
-      if (!run) {
-        queue.Wait(seen);
-        continue;
-      }
-      const RunVerdict verdict = VerifyRun(options.verifier, run->replay);
-      store->FinishRun(run->id, verdict);
-    } catch (const std::exception& failed) {
-      // The database went away; the claimed run goes back to the queue when
-      // its claim grows stale.
-      std::fprintf(stderr, "ferrow-board: %s\n", failed.what());
-      store.reset();
-      std::this_thread::sleep_for(std::chrono::seconds(1));
-    }
-  }
-}
 
 void AllowOtherOrigins(httplib::Response& response) {
   response.set_header("Access-Control-Allow-Origin", "*");
@@ -255,8 +211,6 @@ int ServeBoard(const BoardOptions& options) {
   SharedStore shared;
   try {
     shared.store = OpenStore(options.database);
-    // Alone on its database, the board finishes what it had claimed before it stopped.
-    if (!StoreIsShared(options.database)) shared.store->RequeueRunning();
   } catch (const std::exception& failed) {
     std::fprintf(stderr, "ferrow-board: %s\n", failed.what());
     return 1;
@@ -282,7 +236,17 @@ int ServeBoard(const BoardOptions& options) {
   const int workers = options.workers > 0
                           ? options.workers
                           : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-  for (int i = 0; i < workers; ++i) std::thread(Work, std::cref(options), std::ref(queue)).detach();
+  WorkOptions work;
+  work.database = options.database;
+  work.verifier = options.verifier;
+  work.checkRun = options.checkRun;
+  work.instance = options.instance;
+  work.staleClaimSeconds = options.staleClaimSeconds;
+  std::string reason;
+  if (!StartWorkers(work, queue, workers, reason)) {
+    std::fprintf(stderr, "ferrow-board: will not start: %s\n", reason.c_str());
+    return 1;
+  }
   std::printf("ferrow-board: serving on http://%s:%d/ with %d verifiers\n", options.host.c_str(),
               port, workers);
   std::fflush(stdout);

@@ -18,6 +18,10 @@ struct BoardOptions {
   int submissionsPerMinute = 30;
   // A claim older than this belongs to a verifier that is gone.
   int64_t staleClaimSeconds = 600;
+  // The finished run played at start to check the verifier and game folder.
+  std::string checkRun;
+  // This board among those sharing a database (the host's name by default).
+  std::string instance;
 };
 
 // Serves until the process ends; returns an exit code when it cannot start.

@@ -1,6 +1,8 @@
 // The board's runs in PostgreSQL, through libpqxx. Several boards may share
 // one database: a claim takes a queued run no other transaction has locked.
+#include <algorithm>
 #include <pqxx/pqxx>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -40,10 +42,13 @@ struct PostgresStore final : Store {
     work.exec("SELECT pg_advisory_xact_lock(7022061)");
     work.exec(
         "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER PRIMARY KEY, applied BIGINT)");
-    const int current =
-        work.exec("SELECT COALESCE(MAX(version), 0) FROM schema_version")[0][0].as<int>();
+    std::set<int> applied;
+    for (const auto& row : work.exec("SELECT version FROM schema_version"))
+      applied.insert(row[0].as<int>());
+    // Each migration not yet applied, so that one numbered below another
+    // already applied (made on another branch) still runs.
     for (const Migration& migration : BoardMigrations()) {
-      if (migration.version <= current) continue;
+      if (applied.count(migration.version) != 0) continue;
       work.exec(migration.sql);
       work.exec_params(
           "INSERT INTO schema_version (version, applied) VALUES "
@@ -80,48 +85,105 @@ struct PostgresStore final : Store {
 
   std::vector<RunRecord> BestRuns(int limit) override {
     pqxx::read_transaction work(connection);
-    const pqxx::result rows = work.exec_params(
-        std::string("SELECT ") + RunColumns +
-            " FROM runs WHERE status = 'verified' ORDER BY score DESC, submitted, id LIMIT $1",
-        limit);
+    const pqxx::result rows =
+        work.exec_params(std::string("SELECT ") + RunColumns + " FROM runs " + BestOfEachName +
+                             " ORDER BY score DESC, submitted, id LIMIT $1",
+                         limit);
     std::vector<RunRecord> runs;
     for (const auto& row : rows) runs.push_back(ReadRun(row));
     return runs;
   }
 
-  std::optional<ClaimedRun> ClaimRun(int64_t now, int64_t staleClaimsBefore) override {
+  std::optional<ClaimedRun> ClaimRun(const std::string& instance, int64_t now,
+                                     int64_t staleClaimsBefore) override {
     pqxx::work work(connection);
+    // SKIP LOCKED: two boards claiming at once never take the same run.
     const pqxx::result rows = work.exec_params(
-        "UPDATE runs SET status = 'running', claimed = $1 WHERE id = ("
+        "UPDATE runs SET status = 'running', claimed = $1, claimed_by = $3 WHERE id = ("
         "SELECT id FROM runs WHERE status = 'queued' OR (status = 'running' AND claimed < $2) "
         "ORDER BY submitted, id LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING id, replay",
-        now, staleClaimsBefore);
+        now, staleClaimsBefore, instance);
     work.commit();
     if (rows.empty()) return std::nullopt;
     return ClaimedRun{rows[0][0].as<std::string>(), Bytes(rows[0][1])};
   }
 
   void FinishRun(const std::string& id, const RunVerdict& verdict) override {
+    // The unique index on verified runs settles two copies verified at once:
+    // the second commit fails, and the next try finds the first.
+    for (int attempt = 0;; ++attempt) {
+      try {
+        WriteVerdict(id, verdict);
+        return;
+      } catch (const pqxx::unique_violation&) {
+        if (attempt >= 2) throw;
+      }
+    }
+  }
+
+  void WriteVerdict(const std::string& id, const RunVerdict& verdict) {
     pqxx::work work(connection);
-    const char* status = verdict.verified ? RunVerified : RunRejected;
-    if (verdict.played) {
+    RunVerdict written = verdict;
+    if (verdict.verified) {
+      const pqxx::result same = work.exec_params(
+          "SELECT id FROM runs WHERE status = 'verified' AND seed = $1 AND frames = $2 AND "
+          "checksum = $3 AND id <> $4",
+          verdict.seed, verdict.frames, verdict.checksum, id);
+      if (!same.empty()) {
+        written.verified = false;
+        written.reason = SameRunReason(same[0][0].as<std::string>());
+      }
+    }
+    work.exec_params(
+        "UPDATE runs SET status = $1, seed = CASE WHEN $2 THEN $3::BIGINT END, "
+        "score = CASE WHEN $2 THEN $4::BIGINT END, level = CASE WHEN $2 THEN $5::BIGINT END, "
+        "frames = CASE WHEN $2 THEN $6::BIGINT END, checksum = CASE WHEN $2 THEN $7 END, "
+        "reason = NULLIF($8, ''), claimed = NULL, claimed_by = NULL, "
+        "replay = CASE WHEN $9 THEN replay ELSE ''::BYTEA END "
+        "WHERE id = $10 AND status = 'running'",
+        written.verified ? RunVerified : RunRejected, written.played, written.seed, written.score,
+        written.level, written.frames, written.checksum, written.reason, written.verified, id);
+    work.commit();
+  }
+
+  void ReturnRun(const std::string& id, const std::string& fault, int maxAttempts) override {
+    pqxx::work work(connection);
+    work.exec_params(
+        "UPDATE runs SET attempts = attempts + 1, claimed = NULL, claimed_by = NULL, "
+        "status = CASE WHEN attempts + 1 >= $1 THEN 'unverified' ELSE 'queued' END, "
+        "reason = CASE WHEN attempts + 1 >= $1 THEN $2 END WHERE id = $3 AND status = 'running'",
+        maxAttempts, UnverifiedReason(fault), id);
+    work.commit();
+  }
+
+  void ReturnClaims(const std::string& instance, const std::vector<std::string>& held) override {
+    pqxx::work work(connection);
+    const pqxx::result claims = work.exec_params(
+        "SELECT id FROM runs WHERE status = 'running' AND claimed_by = $1 FOR UPDATE", instance);
+    for (const auto& row : claims) {
+      const std::string id = row[0].as<std::string>();
+      if (std::find(held.begin(), held.end(), id) != held.end()) continue;
       work.exec_params(
-          "UPDATE runs SET status = $1, score = $2, level = $3, frames = $4, "
-          "reason = NULLIF($5, ''), claimed = NULL WHERE id = $6 AND status = 'running'",
-          status, verdict.score, verdict.level, verdict.frames, verdict.reason, id);
-    } else {
-      work.exec_params(
-          "UPDATE runs SET status = $1, score = NULL, level = NULL, frames = NULL, "
-          "reason = NULLIF($2, ''), claimed = NULL WHERE id = $3 AND status = 'running'",
-          status, verdict.reason, id);
+          "UPDATE runs SET status = 'queued', claimed = NULL, claimed_by = NULL WHERE id = $1", id);
     }
     work.commit();
   }
 
   void RequeueRunning() override {
     pqxx::work work(connection);
-    work.exec("UPDATE runs SET status = 'queued', claimed = NULL WHERE status = 'running'");
+    work.exec(
+        "UPDATE runs SET status = 'queued', claimed = NULL, claimed_by = NULL "
+        "WHERE status = 'running'");
     work.commit();
+  }
+
+  int64_t RetryUnverified() override {
+    pqxx::work work(connection);
+    const pqxx::result done = work.exec(
+        "UPDATE runs SET status = 'queued', attempts = 0, reason = NULL "
+        "WHERE status = 'unverified'");
+    work.commit();
+    return done.affected_rows();
   }
 };
 

@@ -2,6 +2,8 @@
 // a busy wait instead of a failure while another connection writes.
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -35,9 +37,14 @@ struct Statement {
     throw std::runtime_error(std::string("sqlite: ") + sqlite3_errmsg(sqlite3_db_handle(handle)));
   }
   std::string ColumnText(int at) {
-    const auto* text = sqlite3_column_blob(handle, at);
+    const unsigned char* text = sqlite3_column_text(handle, at);
     const int size = sqlite3_column_bytes(handle, at);
-    return text == nullptr ? std::string() : std::string(static_cast<const char*>(text), size);
+    return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text), size);
+  }
+  std::string ColumnBlob(int at) {
+    const void* bytes = sqlite3_column_blob(handle, at);
+    const int size = sqlite3_column_bytes(handle, at);
+    return bytes == nullptr ? std::string() : std::string(static_cast<const char*>(bytes), size);
   }
   int64_t ColumnInteger(int at) { return sqlite3_column_int64(handle, at); }
   bool ColumnNull(int at) { return sqlite3_column_type(handle, at) == SQLITE_NULL; }
@@ -89,19 +96,21 @@ struct SqliteStore final : Store {
     Run("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER PRIMARY KEY, applied BIGINT)");
     Run("BEGIN IMMEDIATE");
     try {
-      int current = 0;
+      std::set<int64_t> applied;
       {
-        Statement version(db, "SELECT COALESCE(MAX(version), 0) FROM schema_version");
-        if (version.Step()) current = static_cast<int>(version.ColumnInteger(0));
+        Statement versions(db, "SELECT version FROM schema_version");
+        while (versions.Step()) applied.insert(versions.ColumnInteger(0));
       }
+      // Each migration not yet applied, so that one numbered below another
+      // already applied (made on another branch) still runs.
       for (const Migration& migration : BoardMigrations()) {
-        if (migration.version <= current) continue;
+        if (applied.count(migration.version) != 0) continue;
         Run(migration.sql);
-        Statement applied(db,
-                          "INSERT INTO schema_version (version, applied) VALUES "
-                          "(?, CAST(strftime('%s','now') AS INTEGER) * 1000)");
-        applied.Integer(1, migration.version);
-        applied.Step();
+        Statement record(db,
+                         "INSERT INTO schema_version (version, applied) VALUES "
+                         "(?, CAST(strftime('%s','now') AS INTEGER) * 1000)");
+        record.Integer(1, migration.version);
+        record.Step();
       }
       Run("COMMIT");
     } catch (...) {
@@ -133,13 +142,12 @@ struct SqliteStore final : Store {
     Statement select(db, "SELECT replay FROM runs WHERE id = ?");
     select.Text(1, id);
     if (!select.Step()) return std::nullopt;
-    return select.ColumnText(0);
+    return select.ColumnBlob(0);
   }
 
   std::vector<RunRecord> BestRuns(int limit) override {
-    Statement select(db, (std::string("SELECT ") + RunColumns +
-                          " FROM runs WHERE status = 'verified' ORDER BY score DESC, submitted, id "
-                          "LIMIT ?")
+    Statement select(db, (std::string("SELECT ") + RunColumns + " FROM runs " + BestOfEachName +
+                          " ORDER BY score DESC, submitted, id LIMIT ?")
                              .c_str());
     select.Integer(1, limit);
     std::vector<RunRecord> runs;
@@ -147,53 +155,128 @@ struct SqliteStore final : Store {
     return runs;
   }
 
-  std::optional<ClaimedRun> ClaimRun(int64_t now, int64_t staleClaimsBefore) override {
+  // Runs body in one transaction that takes the write lock at once.
+  template <typename Body>
+  auto Transaction(Body body) {
     Run("BEGIN IMMEDIATE");
     try {
+      auto result = body();
+      Run("COMMIT");
+      return result;
+    } catch (...) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+  }
+
+  std::optional<ClaimedRun> ClaimRun(const std::string& instance, int64_t now,
+                                     int64_t staleClaimsBefore) override {
+    return Transaction([&] {
       std::optional<ClaimedRun> claimed;
       {
         Statement select(db,
                          "SELECT id, replay FROM runs WHERE status = 'queued' OR "
                          "(status = 'running' AND claimed < ?) ORDER BY submitted, id LIMIT 1");
         select.Integer(1, staleClaimsBefore);
-        if (select.Step()) claimed = ClaimedRun{select.ColumnText(0), select.ColumnText(1)};
+        if (select.Step()) claimed = ClaimedRun{select.ColumnText(0), select.ColumnBlob(1)};
       }
       if (claimed) {
-        Statement claim(db, "UPDATE runs SET status = 'running', claimed = ? WHERE id = ?");
+        Statement claim(db,
+                        "UPDATE runs SET status = 'running', claimed = ?, claimed_by = ? "
+                        "WHERE id = ?");
         claim.Integer(1, now);
-        claim.Text(2, claimed->id);
+        claim.Text(2, instance);
+        claim.Text(3, claimed->id);
         claim.Step();
       }
-      Run("COMMIT");
       return claimed;
-    } catch (...) {
-      Run("ROLLBACK");
-      throw;
-    }
+    });
   }
 
   void FinishRun(const std::string& id, const RunVerdict& verdict) override {
+    Transaction([&] {
+      RunVerdict written = verdict;
+      if (verdict.verified) {
+        Statement same(db,
+                       "SELECT id FROM runs WHERE status = 'verified' AND seed = ? AND frames = ? "
+                       "AND checksum = ? AND id <> ?");
+        same.Integer(1, verdict.seed);
+        same.Integer(2, verdict.frames);
+        same.Text(3, verdict.checksum);
+        same.Text(4, id);
+        if (same.Step()) {
+          written.verified = false;
+          written.reason = SameRunReason(same.ColumnText(0));
+        }
+      }
+      Statement update(db,
+                       "UPDATE runs SET status = ?, seed = ?, score = ?, level = ?, frames = ?, "
+                       "checksum = ?, reason = ?, claimed = NULL, claimed_by = NULL, "
+                       "replay = CASE WHEN ? THEN replay ELSE X'' END "
+                       "WHERE id = ? AND status = 'running'");
+      update.Text(1, written.verified ? RunVerified : RunRejected);
+      for (int at : {2, 3, 4, 5, 6}) update.Null(at);
+      if (written.played) {
+        update.Integer(2, written.seed);
+        update.Integer(3, written.score);
+        update.Integer(4, written.level);
+        update.Integer(5, written.frames);
+        update.Text(6, written.checksum);
+      }
+      if (written.reason.empty()) {
+        update.Null(7);
+      } else {
+        update.Text(7, written.reason);
+      }
+      update.Integer(8, written.verified ? 1 : 0);
+      update.Text(9, id);
+      update.Step();
+      return 0;
+    });
+  }
+
+  void ReturnRun(const std::string& id, const std::string& fault, int maxAttempts) override {
     Statement update(db,
-                     "UPDATE runs SET status = ?, score = ?, level = ?, frames = ?, reason = ?, "
-                     "claimed = NULL WHERE id = ? AND status = 'running'");
-    update.Text(1, verdict.verified ? RunVerified : RunRejected);
-    for (int at : {2, 3, 4}) update.Null(at);
-    if (verdict.played) {
-      update.Integer(2, verdict.score);
-      update.Integer(3, verdict.level);
-      update.Integer(4, verdict.frames);
-    }
-    if (verdict.reason.empty()) {
-      update.Null(5);
-    } else {
-      update.Text(5, verdict.reason);
-    }
-    update.Text(6, id);
+                     "UPDATE runs SET attempts = attempts + 1, claimed = NULL, claimed_by = NULL, "
+                     "status = CASE WHEN attempts + 1 >= ? THEN 'unverified' ELSE 'queued' END, "
+                     "reason = CASE WHEN attempts + 1 >= ? THEN ? ELSE NULL END "
+                     "WHERE id = ? AND status = 'running'");
+    update.Integer(1, maxAttempts);
+    update.Integer(2, maxAttempts);
+    update.Text(3, UnverifiedReason(fault));
+    update.Text(4, id);
     update.Step();
   }
 
+  void ReturnClaims(const std::string& instance, const std::vector<std::string>& held) override {
+    Transaction([&] {
+      std::vector<std::string> claims;
+      {
+        Statement select(db, "SELECT id FROM runs WHERE status = 'running' AND claimed_by = ?");
+        select.Text(1, instance);
+        while (select.Step()) claims.push_back(select.ColumnText(0));
+      }
+      for (const std::string& id : claims) {
+        if (std::find(held.begin(), held.end(), id) != held.end()) continue;
+        Statement update(db,
+                         "UPDATE runs SET status = 'queued', claimed = NULL, claimed_by = NULL "
+                         "WHERE id = ? AND status = 'running'");
+        update.Text(1, id);
+        update.Step();
+      }
+      return 0;
+    });
+  }
+
   void RequeueRunning() override {
-    Run("UPDATE runs SET status = 'queued', claimed = NULL WHERE status = 'running'");
+    Run("UPDATE runs SET status = 'queued', claimed = NULL, claimed_by = NULL "
+        "WHERE status = 'running'");
+  }
+
+  int64_t RetryUnverified() override {
+    Run("UPDATE runs SET status = 'queued', attempts = 0, reason = NULL "
+        "WHERE status = 'unverified'");
+    return sqlite3_changes64(db);
   }
 };
 

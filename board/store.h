@@ -14,6 +14,9 @@ inline constexpr const char* RunQueued = "queued";
 inline constexpr const char* RunRunning = "running";
 inline constexpr const char* RunVerified = "verified";
 inline constexpr const char* RunRejected = "rejected";
+// Played too many times to an end that was the board's fault, never the
+// run's: shown as "could not be verified" until an operator retries it.
+inline constexpr const char* RunUnverified = "unverified";
 
 struct RunRecord {
   std::string id;
@@ -36,9 +39,11 @@ struct ClaimedRun {
 struct RunVerdict {
   bool verified = false;
   bool played = false;
+  int64_t seed = 0;
   int64_t score = 0;
   int64_t level = 0;
   int64_t frames = 0;
+  std::string checksum;  // of the play state at the run's end, in hex
   std::string reason;
 };
 
@@ -52,18 +57,42 @@ struct Store {
   virtual std::optional<std::string> FindReplay(const std::string& id) = 0;
   virtual std::vector<RunRecord> BestRuns(int limit) = 0;
   // Takes the oldest queued run, or a running one claimed before
-  // staleClaimsBefore (its verifier died), marking it claimed at now.
-  virtual std::optional<ClaimedRun> ClaimRun(int64_t now, int64_t staleClaimsBefore) = 0;
+  // staleClaimsBefore (its board is gone), marking it claimed by instance at
+  // now.
+  virtual std::optional<ClaimedRun> ClaimRun(const std::string& instance, int64_t now,
+                                             int64_t staleClaimsBefore) = 0;
+  // Writes the verdict of a run still claimed. A verified run whose seed,
+  // frames and final checksum are those of a run already verified is the
+  // same run sent again: it is rejected naming the first. A rejected run
+  // keeps its reason, not its bytes.
   virtual void FinishRun(const std::string& id, const RunVerdict& verdict) = 0;
+  // Puts a claimed run back in the queue after a playback that ended by the
+  // board's fault; after maxAttempts such ends it is unverified, with why.
+  virtual void ReturnRun(const std::string& id, const std::string& fault, int maxAttempts) = 0;
+  // Puts the runs claimed by instance back in the queue, but for those in
+  // held (still being played or written).
+  virtual void ReturnClaims(const std::string& instance, const std::vector<std::string>& held) = 0;
   // Puts every running run back in the queue: for a board that knows it is
   // the only one on its database, at start.
   virtual void RequeueRunning() = 0;
+  // Queues every unverified run again, its attempts counted afresh; returns
+  // how many.
+  virtual int64_t RetryUnverified() = 0;
 };
 
 // "sqlite:FILE" or "postgresql://...". Opens the database and brings its
 // schema up to date. Throws std::runtime_error with the reason when it cannot.
 std::unique_ptr<Store> OpenStore(const std::string& database);
-bool StoreIsShared(const std::string& database);
+// Whether several boards may serve from this database at once (PostgreSQL),
+// or it is one board's alone (a SQLite file, which its board may take whole).
+bool SeveralBoardsMayShare(const std::string& database);
+
+// Shared by both stores: the WHERE clause that keeps each name's best
+// verified run (the highest score, then the earliest), and the reasons given
+// for a run sent again and for one the board could not play to an end.
+extern const char* const BestOfEachName;
+std::string SameRunReason(const std::string& firstId);
+std::string UnverifiedReason(const std::string& fault);
 
 // The migrations kept in board/migrations/, in order: number and SQL.
 struct Migration {

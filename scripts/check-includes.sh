@@ -84,6 +84,8 @@ function rule(file, name, angled, target,    p, q, n, top, tests, part, to, toPa
   if (top == "replay" && p[2] == "format" && !tests) {
     if (to == "replay" && q[2] == "format") return ""
     if (angled && !(to in project) && name !~ /[.\/]/) return ""
+    # Names on the board are judged with the Unicode tables of utf8proc.
+    if (file == "replay/format/run_name.cpp" && name == "utf8proc.h") return ""
     return "replay/format/ is read by the board without the game: it includes only replay/format/ and the standard library"
   }
   if (angled && !(to in project)) return ""   # the system and the standard library

@@ -19,6 +19,8 @@ packages=(
   libgl1-mesa-dri libglx-mesa0
   # The best-scores board: HTTP, JSON, its databases, and PostgreSQL for its tests.
   libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev postgresql
+  # Run names: Unicode normalisation, categories and grapheme clusters.
+  libutf8proc-dev
 )
 
 . "$(dirname "$0")/install-packages.sh"

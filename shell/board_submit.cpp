@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "replay/format/run_name.h"
 #include "replay/kept_runs.h"
 #include "replay/replay_files.h"
 
@@ -21,9 +22,13 @@ int Complain(const std::string& message) {
   return 1;
 }
 
+// The login name when the board would take it whole, else "player": never a
+// name cut in the middle of a character.
 std::string DefaultName() {
   const char* user = std::getenv("USER");
-  return user != nullptr && user[0] != '\0' ? std::string(user).substr(0, 16) : "player";
+  std::string name;
+  std::string reason;
+  return user != nullptr && CleanRunName(user, name, reason) ? name : "player";
 }
 
 // "http://host:port/base" -> "http://host:port" and "/base".
@@ -51,6 +56,8 @@ int SubmitRunToBoard(const std::string& url, const std::string& name, const std:
   if (!LoadReplay(path, replay, error)) {
     return Complain(file.empty() ? "no finished run to send (" + error + ")" : error);
   }
+  std::string sentName = DefaultName();
+  if (!name.empty() && !CleanRunName(name, sentName, error)) return Complain(error);
   std::string origin;
   std::string base;
   SplitUrl(url, origin, base);
@@ -58,7 +65,7 @@ int SubmitRunToBoard(const std::string& url, const std::string& name, const std:
   if (!client.is_valid()) return Complain("not a board address: " + url);
   client.set_connection_timeout(10, 0);
   client.set_read_timeout(30, 0);
-  const httplib::Params query = {{"name", name.empty() ? DefaultName() : name}};
+  const httplib::Params query = {{"name", sentName}};
   const std::string target = httplib::append_query_params(base + "/api/runs", query);
   const auto sent = client.Post(target, replay.bytes, "application/octet-stream");
   if (!sent || sent->status != 202) return Complain("the run was not taken: " + ErrorOf(sent));

@@ -70,9 +70,10 @@ TEST_P(BoardApiTest, FinishedRunsAreVerifiedWithTheScoresTheirPlayersSaw) {
     EXPECT_EQ(verdict["name"], "Ann B");
     EXPECT_EQ(Get(Port(), "/api/runs/" + id + "/replay").body, replay);
   }
+  // One name, one row: its best run.
   const json top = Get(Port(), "/api/top?limit=10").Json();
-  ASSERT_EQ(top["runs"].size(), 2u);
-  EXPECT_GE(top["runs"][0]["score"], top["runs"][1]["score"]);
+  ASSERT_EQ(top["runs"].size(), 1u) << top.dump();
+  EXPECT_EQ(top["runs"][0]["score"], ReadSummary(Runs + "/long-finished.summary").score);
 }
 
 // Runs that must not count, each with the reason the board gives.
@@ -159,6 +160,59 @@ TEST_P(BoardRequestTest, NamesAreOneToSixteenPrintableCharacters) {
     SCOPED_TRACE(each.query);
     EXPECT_EQ(Post(Port(), std::string("/api/runs?name=") + each.query, finished).status,
               each.status);
+  }
+}
+
+// Names that would show as something else, or as nothing, are refused; what
+// is taken is kept as NFC, trimmed of every kind of space, and counted in
+// the characters a reader sees.
+TEST_P(BoardRequestTest, NamesThatLieAreRefusedAndHonestOnesKeptAsShown) {
+  Start({"--per-minute", "1000"});
+  const std::string finished = ReadFile(Runs + "/lost-finished.ferrow-replay");
+  std::string sixteenFaces;
+  std::string sixteenFlags;
+  std::string sixteenMarked;
+  for (int i = 0; i < 16; ++i) {
+    sixteenFaces += "%F0%9F%98%80";              // U+1F600, two UTF-16 units
+    sixteenFlags += "%F0%9F%87%AB%F0%9F%87%B7";  // a flag: two regional indicators
+    sixteenMarked += "a%CC%81%CC%81%CC%A3";      // a with three combining marks
+  }
+  const struct {
+    const char* what;
+    std::string query;
+    int status;
+    const char* kept;  // the name the board keeps, when taken
+  } cases[] = {
+      {"right-to-left override", "%E2%80%AEnimda", 400, ""},
+      {"right-to-left override after text", "9999%E2%80%AEstniop", 400, ""},
+      {"left-to-right isolate", "%E2%81%A6ann%E2%81%A9", 400, ""},
+      {"zero-width space alone", "%E2%80%8B", 400, ""},
+      {"zero-width joiner inside", "an%E2%80%8Dn", 400, ""},
+      {"byte order mark", "%EF%BB%BFann", 400, ""},
+      {"soft hyphen", "an%C2%ADn", 400, ""},
+      {"line separator inside", "an%E2%80%A8n", 400, ""},
+      {"paragraph separator inside", "an%E2%80%A9n", 400, ""},
+      {"private use", "%EE%80%80", 400, ""},
+      {"unassigned", "%CD%B8ann", 400, ""},
+      {"encoded surrogate", "%ED%A0%80", 400, ""},
+      {"overlong slash", "%C0%AF", 400, ""},
+      {"escape", "%1B%5B31mann", 400, ""},
+      {"no-break and ideographic spaces only", "%C2%A0%E3%80%80%E2%80%83", 400, ""},
+      {"seventeen faces", sixteenFaces + "%F0%9F%98%80", 400, ""},
+      {"no-break and ideographic spaces trimmed", "%C2%A0ann%E3%80%80", 202, "ann"},
+      {"e and a combining acute, kept as one e-acute", "e%CC%81", 202, "\u00e9"},
+      {"sixteen faces", sixteenFaces, 202, nullptr},
+      {"sixteen flags", sixteenFlags, 202, nullptr},
+      {"sixteen letters with three marks each", sixteenMarked, 202, nullptr},
+      {"right-to-left letters", "%D7%A9%D7%9C%D7%95%D7%9D", 202, "\u05e9\u05dc\u05d5\u05dd"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    const auto answer = Post(Port(), "/api/runs?name=" + each.query, finished);
+    EXPECT_EQ(answer.status, each.status) << answer.body;
+    if (answer.status != 202 || each.kept == nullptr) continue;
+    const json run = Get(Port(), "/api/runs/" + answer.Json().value("id", "")).Json();
+    EXPECT_EQ(run["name"], json::parse(std::string("\"") + each.kept + "\""));
   }
 }
 

@@ -1,6 +1,7 @@
 // A board killed with SIGKILL in the middle of a stream of submissions and
-// started again on its database: every run it answered 202 for ends verified
-// or rejected, none is lost.
+// started again on its database: every run it answered 202 for ends with a
+// verdict, none is lost (the stream sends one run again and again: the first
+// played is verified, every other copy refused as the same run).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -61,10 +62,21 @@ TEST_P(BoardKillTest, EveryAcceptedRunIsFinishedAfterARestart) {
   stream.join();
 
   board = std::make_unique<BoardProcess>(database, options);
+  // One copy of the run counts; every other is refused as the same run as it.
+  std::vector<nlohmann::json> verdicts;
+  std::string verified;
   for (const std::string& id : accepted) {
-    const nlohmann::json verdict =
-        boardtest::AwaitVerdict(board->port, id, std::chrono::seconds(60));
-    EXPECT_EQ(verdict["status"], "verified") << id << ": " << verdict.dump();
+    verdicts.push_back(boardtest::AwaitVerdict(board->port, id, std::chrono::seconds(60)));
+    if (verdicts.back()["status"] == "verified") {
+      EXPECT_EQ(verified, "") << "two copies verified: " << verified << " and " << id;
+      verified = id;
+    }
+  }
+  ASSERT_NE(verified, "");
+  for (size_t i = 0; i < accepted.size(); ++i) {
+    if (accepted[i] == verified) continue;
+    EXPECT_EQ(verdicts[i]["status"], "rejected") << accepted[i] << ": " << verdicts[i].dump();
+    EXPECT_EQ(verdicts[i]["reason"], "the same run as " + verified) << verdicts[i].dump();
   }
 }
 

@@ -89,7 +89,9 @@ nlohmann::json AwaitVerdict(int port, const std::string& id, std::chrono::second
   nlohmann::json run;
   do {
     run = Get(port, "/api/runs/" + id).Json();
-    if (run.is_object() && (run["status"] == "verified" || run["status"] == "rejected")) return run;
+    if (run.is_object() && (run["status"] == "verified" || run["status"] == "rejected" ||
+                            run["status"] == "unverified"))
+      return run;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   } while (std::chrono::steady_clock::now() < deadline);
   return run;

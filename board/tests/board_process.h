@@ -35,7 +35,7 @@ struct Answer {
 Answer Post(int port, const std::string& path, const std::string& body);
 Answer Get(int port, const std::string& path);
 
-// Polls the run until it is verified or rejected, or the time runs out
+// Polls the run until it is verified, rejected or unverified, or the time runs out
 // (then its last state).
 nlohmann::json AwaitVerdict(int port, const std::string& id,
                             std::chrono::seconds limit = std::chrono::seconds(30));

@@ -40,7 +40,7 @@ done
 
 # Only what a player needs, in the paths of the Debian games policy.
 (cd "$root" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort) >"$work/files"
-unexpected=$(grep -Ev '^usr/games/ferrow(-board)?$|^usr/lib/games/ferrow/ferrow(-submit|-board|-board-verify)?$|^usr/share/games/ferrow/(img|model|snd|bgm)/[^/]+\.(png|x|mqo|wav|mp3)$|^usr/share/applications/io\.github\.ferrow\.Ferrow\.desktop$|^usr/share/metainfo/io\.github\.ferrow\.Ferrow\.metainfo\.xml$|^usr/share/icons/hicolor/[0-9]+x[0-9]+/apps/ferrow\.png$|^usr/share/icons/hicolor/scalable/apps/ferrow\.svg$|^usr/share/man/man6/ferrow(-board)?\.6\.gz$|^usr/share/doc/ferrow/(copyright|changelog\.Debian\.gz)$|^usr/share/lintian/overrides/ferrow$' "$work/files")
+unexpected=$(grep -Ev '^usr/games/ferrow(-board)?$|^usr/lib/games/ferrow/ferrow(-submit|-board|-board-verify)?$|^usr/lib/games/ferrow/ferrow-board-check\.(ferrow-replay|summary)$|^usr/share/games/ferrow/(img|model|snd|bgm)/[^/]+\.(png|x|mqo|wav|mp3)$|^usr/share/applications/io\.github\.ferrow\.Ferrow\.desktop$|^usr/share/metainfo/io\.github\.ferrow\.Ferrow\.metainfo\.xml$|^usr/share/icons/hicolor/[0-9]+x[0-9]+/apps/ferrow\.png$|^usr/share/icons/hicolor/scalable/apps/ferrow\.svg$|^usr/share/man/man6/ferrow(-board)?\.6\.gz$|^usr/share/doc/ferrow/(copyright|changelog\.Debian\.gz)$|^usr/share/lintian/overrides/ferrow$' "$work/files")
 [ -z "$unexpected" ] || fail "files a player does not need: $unexpected"
 for needed in usr/games/ferrow usr/lib/games/ferrow/ferrow usr/games/ferrow-board \
   usr/lib/games/ferrow/ferrow-board usr/lib/games/ferrow/ferrow-board-verify \

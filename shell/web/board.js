@@ -21,7 +21,7 @@
           const row = document.createElement('li');
           const cells = { score: run.score, name: run.name, level: 'level ' + run.level };
           for (const part of Object.keys(cells)) {
-            const cell = document.createElement('span');
+            const cell = document.createElement(part === 'name' ? 'bdi' : 'span');
             cell.className = part;
             cell.textContent = cells[part];
             row.appendChild(cell);
