@@ -19,6 +19,9 @@ packages=(
   libgl1-mesa-dri libglx-mesa0
   # The best-scores board: HTTP, JSON, its databases, and PostgreSQL for its tests.
   libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev postgresql
+  # The board's event-driven HTTP layer (Boost.Beast on Boost.Asio, header-only), and
+  # nginx with a throwaway certificate for the test of its proxy site.
+  libboost-dev nginx openssl
 )
 
 . "$(dirname "$0")/install-packages.sh"
