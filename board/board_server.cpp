@@ -149,6 +149,13 @@ struct Budgets {
     return buckets;
   }
 
+  // The sender as the queue knows it: a hash under this board's secret.
+  std::string Sender(const std::string& addressKey) const {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016zx", std::hash<std::string>()(addressKey + secret));
+    return text;
+  }
+
   // Seconds to wait before a run may come, or 0 when it is taken.
   int64_t TakeRun(const std::string& addressKey) {
     const std::lock_guard<std::mutex> hold(lock);
@@ -356,7 +363,8 @@ HttpResponse Submit(Board& board, const HttpRequest& request,
   }
   const std::string id = NewRunId();
   board.shared.With([&](Store& store) {
-    store.AddRun(id, name, request.body, NowMilliseconds());
+    store.AddRun(id, name, request.body, NowMilliseconds(),
+                 board.budgets.Sender(request.addressKey));
     return 0;
   });
   board.queue.Added();

@@ -96,9 +96,10 @@ TEST_P(BoardApiTest, RunsThatDoNotPlayAsClaimedAreRejected) {
     // A null or missing reason fails this case and lets the next ones run.
     const bool hasReason = verdict.contains("reason") && verdict["reason"].is_string();
     EXPECT_TRUE(hasReason) << verdict.dump();
-    if (hasReason)
+    if (hasReason) {
       EXPECT_NE(verdict["reason"].get<std::string>().find(each.reason), std::string::npos)
           << verdict.dump();
+    }
   }
   EXPECT_TRUE(Get(Port(), "/api/top").Json()["runs"].empty());
 }

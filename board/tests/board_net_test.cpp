@@ -228,6 +228,35 @@ TEST_F(BoardNetTest, OneAddressFloodingLongRunsDoesNotHoldBackAnother) {
   EXPECT_EQ(boardtest::AwaitVerdict(Port(), id, 120s)["status"], "verified");
 }
 
+// The queue is fair between addresses: with two verifiers busy on one
+// address's long runs, another address's short run is the next one played,
+// not the one after the whole flood.
+TEST_F(BoardNetTest, AnotherAddresssShortRunIsPlayedBeforeTheRestOfAFlood) {
+  const std::string longRun = boardtest::ReplayOfIdlePolls(60000);
+  Start({"--frames-per-hour", "1000000"});
+  std::vector<std::string> flood;
+  for (int i = 0; i < 6; ++i) {
+    const auto answer =
+        Exchange(Port(), Request("POST", "/api/runs?name=flood", longRun), "127.0.0.5");
+    ASSERT_EQ(answer.status, 202) << answer.body;
+    flood.push_back(nlohmann::json::parse(answer.body)["id"]);
+  }
+  const std::string shortRun = boardtest::ReadFile(Runs + "/lost-finished.ferrow-replay");
+  const auto answer =
+      Exchange(Port(), Request("POST", "/api/runs?name=ann", shortRun), "127.0.0.6");
+  ASSERT_EQ(answer.status, 202) << answer.body;
+  const auto id = nlohmann::json::parse(answer.body)["id"].get<std::string>();
+  EXPECT_EQ(boardtest::AwaitVerdict(Port(), id, 120s)["status"], "verified");
+  int floodDone = 0;
+  for (const std::string& each : flood) {
+    const auto status = boardtest::Get(Port(), "/api/runs/" + each).Json()["status"];
+    if (status == "verified" || status == "rejected") ++floodDone;
+  }
+  // Played in the order they came, the short run would have waited for at
+  // least five of the six.
+  EXPECT_LE(floodDone, 2);
+}
+
 // The HTTP side's database connection is opened again after PostgreSQL is
 // restarted under the running board; meanwhile it answers 503.
 TEST(BoardReconnectTest, APostgresRestartIsAnswered503ThenServedAgain) {
