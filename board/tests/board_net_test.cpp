@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -233,7 +235,16 @@ TEST_F(BoardNetTest, OneAddressFloodingLongRunsDoesNotHoldBackAnother) {
 // not the one after the whole flood.
 TEST_F(BoardNetTest, AnotherAddresssShortRunIsPlayedBeforeTheRestOfAFlood) {
   const std::string longRun = boardtest::ReplayOfIdlePolls(60000);
-  Start({"--frames-per-hour", "1000000"});
+  // A replay of idle polls is refused at its first frame; the verifier here
+  // plays it as long as a long run would take first (3 s), then as usual.
+  const std::string slowVerifier = (folder.path() / "slow-verifier").string();
+  std::ofstream(slowVerifier) << "#!/bin/sh\n"
+                              << "cat >\"$0.$$\"\n"
+                              << "[ \"$(wc -c <\"$0.$$\")\" -gt 10000 ] && sleep 3\n"
+                              << "\"" << FERROW_BOARD_VERIFIER << "\" \"$1\" <\"$0.$$\"\n"
+                              << "status=$?\nrm -f \"$0.$$\"\nexit $status\n";
+  std::filesystem::permissions(slowVerifier, std::filesystem::perms::owner_all);
+  Start({"--frames-per-hour", "1000000", "--verifier", slowVerifier});
   std::vector<std::string> flood;
   for (int i = 0; i < 6; ++i) {
     const auto answer =
