@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -61,6 +62,7 @@ struct Server {
   HttpHandlers handlers;
   ConnectionCount counts;
   std::optional<net::ip::address> trustedProxy;
+  std::atomic<uint64_t> bodyBytes{0};
 
   Server(const HttpLimits& given, HttpHandlers given_handlers)
       : pool(static_cast<size_t>(std::max(1, given.poolThreads))),
@@ -103,7 +105,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
   std::string countKey;
   bool first = true;
   bool fromProxy = false;
-  bool unread = false;  // a refused request's body may still be on its way
+  bool unread = false;     // a refused request's body may still be on its way
+  uint64_t bodyBytes = 0;  // of the server's bodies in flight, this request's
 
   Connection(Server& owner, tcp::socket socket, net::ip::address from, std::string key, bool proxy)
       : server(owner),
@@ -111,7 +114,23 @@ struct Connection : std::enable_shared_from_this<Connection> {
         peer(std::move(from)),
         countKey(std::move(key)),
         fromProxy(proxy) {}
-  ~Connection() { server.counts.Give(countKey); }
+  ~Connection() {
+    GiveBodyBytes();
+    server.counts.Give(countKey);
+  }
+
+  bool TakeBodyBytes(uint64_t length) {
+    if (server.bodyBytes.fetch_add(length) + length > server.limits.bodyBytesInFlight) {
+      server.bodyBytes -= length;
+      return false;
+    }
+    bodyBytes = length;
+    return true;
+  }
+  void GiveBodyBytes() {
+    server.bodyBytes -= bodyBytes;
+    bodyBytes = 0;
+  }
 
   void ReadHeader() {
     parser.emplace();
@@ -137,6 +156,9 @@ struct Connection : std::enable_shared_from_this<Connection> {
     if (length > server.limits.bodyBytes)
       return Refuse(413, "the replay is larger than the board takes");
     if (length == 0) return Dispatch();
+    if (!TakeBodyBytes(length)) {
+      return Refuse(503, "the board is taking in too many runs at once; try again shortly", true);
+    }
     const auto expect = request.find(http::field::expect);
     if (expect != request.end() && beast::iequals(expect->value(), "100-continue")) {
       auto goOn = std::make_shared<http::response<http::empty_body>>(http::status::continue_,
@@ -205,17 +227,19 @@ struct Connection : std::enable_shared_from_this<Connection> {
     });
   }
 
-  void Refuse(int status, const char* reason) {
+  void Refuse(int status, const char* reason, bool comeAgain = false) {
     // The rest of the request is never read, so the connection ends here.
     unread = true;
     HttpResponse answer{status,
                         "application/json",
                         std::string(R"({"error":")") + reason + "\"}",
                         {{"Access-Control-Allow-Origin", "*"}}};
+    if (comeAgain) answer.headers.emplace_back("Retry-After", "5");
     Send(std::move(answer), true);
   }
 
   void Send(HttpResponse answer, bool close = false) {
+    GiveBodyBytes();
     if (server.handlers.sent) server.handlers.sent(answer.status);
     const auto& request = parser->get();
     const bool head = request.method() == http::verb::head;

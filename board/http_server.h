@@ -21,6 +21,9 @@ struct HttpLimits {
   std::chrono::seconds bodyGrace{10};
   size_t headerBytes = 32 * 1024;
   uint64_t bodyBytes = 32ull << 20;
+  // Declared body bytes all connections together may be reading at once
+  // (each body is kept whole): more are told 503 to come again.
+  uint64_t bodyBytesInFlight = 512ull << 20;
   int connectionsPerAddress = 64;
   int connections = 20000;
   int poolThreads = 4;

@@ -184,6 +184,32 @@ TEST_F(BoardNetTest, OneAddressCannotHoldMoreThanItsShareOfConnections) {
   for (const int fd : held) close(fd);
 }
 
+// Each body is kept whole until its run is stored, so the bytes declared by
+// bodies being read at once are bounded (512 MiB): sixteen of 32 MiB are
+// read, the next is told to come again.
+TEST_F(BoardNetTest, BodiesBeingReadAtOnceAreBoundedInBytes) {
+  Start();
+  const std::string opening =
+      "POST /api/runs?name=a HTTP/1.1\r\nHost: b\r\nContent-Length: " + std::to_string(32u << 20) +
+      "\r\n\r\nFFFF";
+  std::vector<int> held;
+  for (int i = 0; i < 16; ++i) {
+    held.push_back(boardtest::ConnectFrom("127.0.0." + std::to_string(30 + i), Port()));
+    send(held.back(), opening.data(), opening.size(), MSG_NOSIGNAL);
+  }
+  // The board reads the sixteen as they come; one more is refused at once.
+  for (const int fd : held) EXPECT_FALSE(boardtest::ClosedWithin(fd, 0s));
+  const auto refused = Exchange(Port(), opening, "127.0.0.50", 5s);
+  EXPECT_EQ(refused.status, 503) << refused.head;
+  EXPECT_EQ(refused.Header("Retry-After"), "5");
+  EXPECT_LT(NormalClientWait(), 2000ms);
+  for (const int fd : held) close(fd);
+  // Their bytes are given back when they end.
+  const std::string small = boardtest::ReadFile(Runs + "/lost-finished.ferrow-replay");
+  EXPECT_EQ(Exchange(Port(), Request("POST", "/api/runs?name=ann", small), "127.0.0.51").status,
+            202);
+}
+
 TEST_F(BoardNetTest, AFloodOfHeadersIsRefusedWhileANormalClientIsAnswered) {
   Start();
   std::string flood = "GET /health HTTP/1.1\r\nHost: b\r\n";
