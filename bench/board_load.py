@@ -11,7 +11,10 @@ temporary folder, as an ordinary user), then
   2. submits as many again and, while they are being verified, asks
      GET /api/top?limit=10 from 4 clients for S seconds: requests per second
      and the 50th and 99th percentile latency;
-  3. reads the board's peak resident memory (VmHWM).
+  3. holds --idle connections that send nothing and --slow ones that send a
+     header a byte a second, from 127.0.0.2 and up (each reopened when the
+     board closes it), and measures 2. again with them held;
+  4. reads the board's resident memory (VmRSS) and its peak (VmHWM).
 The run defaults to the five-minute run of ferrow_replay_maker minutes.
 """
 import argparse
@@ -19,7 +22,10 @@ import http.client
 import json
 import os
 import pwd
+import resource
+import select
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -48,19 +54,81 @@ def clock_ticks(pid):
     return own, children
 
 
-def peak_memory_kib(pid):
+def memory_kib(pid, field="VmHWM"):
     with open(f"/proc/{pid}/status") as status:
         for line in status:
-            if line.startswith("VmHWM:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1])
     return 0
+
+
+def peak_memory_kib(pid):
+    return memory_kib(pid)
+
+
+class HeldConnections:
+    """Idle and slow clients of many 127.0.0.x addresses, kept open."""
+
+    def __init__(self, port, idle, slow):
+        self.port = port
+        self.sockets = {}
+        self.stop = False
+        count = 0
+        for kind, number in (("idle", idle), ("slow", slow)):
+            for _ in range(number):
+                self.sockets[count] = (kind, self.open(count, kind))
+                count += 1
+        self.thread = threading.Thread(target=self.keep)
+        self.thread.start()
+
+    def open(self, index, kind):
+        connection = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        connection.bind((f"127.0.0.{2 + index % 250}", 0))
+        connection.connect(("127.0.0.1", self.port))
+        connection.setblocking(False)
+        if kind == "slow":
+            connection.send(b"GET /api/top HTTP/1.1\r\n")
+        return connection
+
+    def keep(self):
+        last_trickle = 0
+        while not self.stop:
+            by_fd = {entry[1].fileno(): index for index, entry in self.sockets.items()}
+            watch = select.poll()
+            for fd in by_fd:
+                watch.register(fd, select.POLLIN)
+            for fd, _ in watch.poll(250):
+                index = by_fd[fd]
+                kind, connection = self.sockets[index]
+                try:
+                    data = connection.recv(4096)
+                except OSError:
+                    data = b""
+                if not data:
+                    connection.close()
+                    self.sockets[index] = (kind, self.open(index, kind))
+            if time.monotonic() - last_trickle >= 1:
+                last_trickle = time.monotonic()
+                for kind, connection in self.sockets.values():
+                    if kind == "slow":
+                        try:
+                            connection.send(b"X")
+                        except OSError:
+                            pass
+
+    def close(self):
+        self.stop = True
+        self.thread.join()
+        for _, connection in self.sockets.values():
+            connection.close()
 
 
 def start_board(build, database, folder):
     log = open(os.path.join(folder, "board.log"), "w")
     board = subprocess.Popen(
         [os.path.join(build, "game", "ferrow-board"), "--port", "0", "--db", database,
-         "--per-minute", "1000000"],
+         "--per-minute", "1000000", "--frames-per-hour", "1000000000000",
+         "--bytes-per-hour", "1000000000000"],
         stdout=subprocess.PIPE, stderr=log, text=True)
     line = board.stdout.readline()
     port = int(line.split("127.0.0.1:")[1].split("/")[0])
@@ -115,7 +183,13 @@ def hammer_top(port, seconds, clients=4):
             latencies[int(len(latencies) * 0.99)] * 1000)
 
 
-def measure(build, database, folder, run, count, seconds):
+def verify_rate(port, run, count):
+    began = time.monotonic()
+    wait_verified(port, submit_all(port, run, count))
+    return count / (time.monotonic() - began)
+
+
+def measure(build, database, folder, run, count, seconds, idle, slow):
     board, port = start_board(build, database, folder)
     try:
         submit_all(port, run, 1)
@@ -131,6 +205,14 @@ def measure(build, database, folder, run, count, seconds):
         ids = submit_all(port, run, count * 4)
         rate, p50, p99 = hammer_top(port, seconds)
         wait_verified(port, ids)
+        held = HeldConnections(port, idle, slow)
+        try:
+            time.sleep(1)
+            held_rate, held_p50, held_p99 = hammer_top(port, seconds / 2)
+            held_verified = verify_rate(port, run, count)
+            held_rss = memory_kib(board.pid, "VmRSS") / 1024
+        finally:
+            held.close()
         return {
             "runs": count,
             "runs per second (wall, all cores)": count / wall,
@@ -142,6 +224,12 @@ def measure(build, database, folder, run, count, seconds):
             "GET /api/top per second under load": rate,
             "GET /api/top p50 ms": p50,
             "GET /api/top p99 ms": p99,
+            f"with {idle} idle + {slow} slow held:": 0,
+            "  GET /api/top per second": held_rate,
+            "  GET /api/top p50 ms": held_p50,
+            "  GET /api/top p99 ms": held_p99,
+            "  runs verified per second": held_verified,
+            "  board memory (RSS) MiB": held_rss,
             "board peak memory MiB": peak_memory_kib(board.pid) / 1024,
         }
     finally:
@@ -182,8 +270,12 @@ def main():
     parser.add_argument("--runs", type=int, default=6)
     parser.add_argument("--seconds", type=float, default=10)
     parser.add_argument("--databases", default="sqlite,postgresql")
+    parser.add_argument("--idle", type=int, default=200)
+    parser.add_argument("--slow", type=int, default=50)
     options = parser.parse_args()
     build = os.path.abspath(options.build)
+    _, most = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (most, most))
 
     folder = tempfile.mkdtemp(prefix="ferrow-board-load-")
     os.chmod(folder, 0o755)
@@ -195,9 +287,11 @@ def main():
                             os.path.join(folder, "minutes.ferrow-replay"), run_file],
                            cwd=os.path.join(build, "game"), check=True, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
-        line = subprocess.run([os.path.join(build, "game", "ferrow"), "--replay", run_file, "--fast"],
-                              cwd=os.path.join(build, "game"), check=True, capture_output=True,
-                              text=True, env={**os.environ, "FERROW_HEADLESS": "1"}).stdout.strip()
+        line = ""
+        if os.path.exists(os.path.join(build, "game", "ferrow")):
+            line = subprocess.run([os.path.join(build, "game", "ferrow"), "--replay", run_file, "--fast"],
+                                  cwd=os.path.join(build, "game"), check=True, capture_output=True,
+                                  text=True, env={**os.environ, "FERROW_HEADLESS": "1"}).stdout.strip()
         print(f"run: {run_file}\n  {line}")
         with open(run_file, "rb") as f:
             run = f.read()
@@ -211,7 +305,8 @@ def main():
             else:
                 database = "sqlite:" + os.path.join(place, "board.sqlite")
             try:
-                figures = measure(build, database, place, run, options.runs, options.seconds)
+                figures = measure(build, database, place, run, options.runs, options.seconds,
+                                  options.idle, options.slow)
             finally:
                 if cluster:
                     cluster.stop()

@@ -17,7 +17,8 @@ constexpr const char* Usage =
     "postgresql://...]\n"
     "                    [--game-dir DIR] [--verifier PROGRAM] [--workers N] [--cpu-seconds N]\n"
     "                    [--max-bytes N] [--max-frames N] [--per-minute N]\n"
-    "                    [--stale-claim-seconds N]\n"
+    "                    [--stale-claim-seconds N] [--frames-per-hour N] [--bytes-per-hour N]\n"
+    "                    [--connections-per-address N] [--trusted-proxy ADDRESS]\n"
     "                    [--wall-seconds N] [--verifier-user USER] [--instance NAME]\n"
     "                    [--check-run FILE] [--retry-unverified]\n"
     "Serves the best-scores board on http://ADDRESS:PORT/ (127.0.0.1:8090, "
@@ -124,6 +125,15 @@ int main(int argc, char* argv[]) {
       options.submissionsPerMinute = static_cast<int>(number);
     } else if (numeric && option == "--stale-claim-seconds" && number >= 1) {
       options.staleClaimSeconds = number;
+    } else if (numeric && option == "--frames-per-hour" && number >= 1) {
+      options.framesPerHour = static_cast<uint64_t>(number);
+    } else if (numeric && option == "--bytes-per-hour" && number >= 1) {
+      options.bytesPerHour = static_cast<uint64_t>(number);
+    } else if (numeric && option == "--connections-per-address" && number >= 1 &&
+               number <= 100000) {
+      options.http.connectionsPerAddress = static_cast<int>(number);
+    } else if (option == "--trusted-proxy") {
+      options.http.trustedProxy = value;
     } else {
       std::fputs(Usage, stderr);
       return 2;

@@ -1,24 +1,26 @@
 #include "board/board_server.h"
 
-#include <httplib.h>
 #include <signal.h>
 #include <sys/random.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "replay/format/run_name.h"
 #include "board/store.h"
 #include "board/verify_workers.h"
+#include "replay/format/run_name.h"
 
 namespace {
 
@@ -39,13 +41,17 @@ std::string IsoTime(int64_t milliseconds) {
   return text;
 }
 
-std::string NewRunId() {
-  unsigned char bytes[12];
+void RandomBytes(unsigned char* bytes, size_t size) {
   size_t got = 0;
-  while (got < sizeof bytes) {
-    const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+  while (got < size) {
+    const ssize_t n = getrandom(bytes + got, size - got, 0);
     if (n > 0) got += static_cast<size_t>(n);
   }
+}
+
+std::string NewRunId() {
+  unsigned char bytes[12];
+  RandomBytes(bytes, sizeof bytes);
   static const char Digits[] = "0123456789abcdef";
   std::string id;
   for (unsigned char byte : bytes) {
@@ -67,141 +73,342 @@ json RunJson(const RunRecord& run) {
   return out;
 }
 
-void SendJson(httplib::Response& response, int status, const json& body) {
-  response.status = status;
-  response.set_content(body.dump(), "application/json");
+HttpResponse Json(int status, const json& body) {
+  return {status, "application/json", body.dump(), {}};
 }
 
-void SendError(httplib::Response& response, int status, const std::string& reason) {
-  SendJson(response, status, {{"error", reason}});
+HttpResponse Error(int status, const std::string& reason) {
+  return Json(status, {{"error", reason}});
 }
 
-// Submissions per address in the current minute; nothing else about a sender.
-struct RateCounter {
-  std::mutex lock;
-  int64_t minute = 0;
-  std::unordered_map<std::string, int> counts;
+// The database cannot answer just now: every route says 503, read or write.
+struct StoreDown {};
 
-  bool Allow(const std::string& address, int perMinute) {
-    const std::lock_guard<std::mutex> hold(lock);
-    const int64_t now = NowMilliseconds() / 60000;
-    if (now != minute) {
-      minute = now;
-      counts.clear();
-    }
-    return ++counts[address] <= perMinute;
-  }
-};
-
-// The connection the HTTP threads share; the workers have their own.
+// The connection the HTTP pool shares; the workers have their own. It is
+// opened again after any failure, so a restarted database is found again.
 struct SharedStore {
   std::mutex lock;
   std::unique_ptr<Store> store;
-};
+  std::string database;
 
-void AllowOtherOrigins(httplib::Response& response) {
-  response.set_header("Access-Control-Allow-Origin", "*");
-  response.set_header("Access-Control-Allow-Methods", "GET, POST, OPTIONS");
-  response.set_header("Access-Control-Allow-Headers", "Content-Type");
-  response.set_header("Access-Control-Max-Age", "86400");
-}
-
-void Route(httplib::Server& server, const BoardOptions& options, SharedStore& shared,
-           WorkQueue& queue, RateCounter& rates) {
-  server.set_post_routing_handler(
-      [](const httplib::Request&, httplib::Response& response) { AllowOtherOrigins(response); });
-  server.Options(
-      ".*", [](const httplib::Request&, httplib::Response& response) { response.status = 204; });
-  server.Get("/health", [](const httplib::Request&, httplib::Response& response) {
-    SendJson(response, 200, {{"status", "ok"}});
-  });
-
-  server.Post("/api/runs", [&](const httplib::Request& request, httplib::Response& response) {
-    if (!rates.Allow(request.remote_addr, options.submissionsPerMinute)) {
-      SendError(response, 429, "too many runs from one address; try again in a minute");
-      return;
-    }
-    std::string name;
-    std::string reason;
-    if (!CleanRunName(request.get_param_value("name"), name, reason)) {
-      SendError(response, 400, reason);
-      return;
-    }
-    if (!AdmitReplay(request.body, options.limits, reason)) {
-      SendError(response, request.body.size() > options.limits.maxBytes ? 413 : 400, reason);
-      return;
-    }
-    const std::string id = NewRunId();
+  template <typename Use>
+  auto With(Use use) {
+    const std::lock_guard<std::mutex> hold(lock);
     try {
-      const std::lock_guard<std::mutex> hold(shared.lock);
-      shared.store->AddRun(id, name, request.body, NowMilliseconds());
+      if (!store) store = OpenStore(database);
+      return use(*store);
     } catch (const std::exception& failed) {
       std::fprintf(stderr, "ferrow-board: %s\n", failed.what());
-      SendError(response, 503, "the board cannot keep runs just now");
-      return;
+      store.reset();
+      throw StoreDown{};
     }
-    queue.Added();
-    SendJson(response, 202, {{"id", id}, {"status", RunQueued}});
-  });
+  }
+};
 
-  server.Get(R"(/api/runs/([0-9a-f]{1,64}))",
-             [&](const httplib::Request& request, httplib::Response& response) {
-               std::optional<RunRecord> run;
-               {
-                 const std::lock_guard<std::mutex> hold(shared.lock);
-                 run = shared.store->FindRun(request.matches[1]);
-               }
-               if (!run) return SendError(response, 404, "no such run");
-               SendJson(response, 200, RunJson(*run));
-             });
+// Token buckets per address, refilled evenly. The address itself is never
+// kept: only a hash keyed by a secret made at start, and a bucket that has
+// filled up again is forgotten.
+struct Budgets {
+  struct Buckets {
+    double runs = 0, frames = 0, bytes = 0;
+    int64_t updated = 0;
+  };
+  std::mutex lock;
+  std::string secret;
+  std::unordered_map<size_t, Buckets> byAddress;
+  int64_t swept = 0;
+  double runsPerMinute = 0, framesPerHour = 0, bytesPerHour = 0;
 
-  server.Get(R"(/api/runs/([0-9a-f]{1,64})/replay)",
-             [&](const httplib::Request& request, httplib::Response& response) {
-               std::optional<std::string> replay;
-               {
-                 const std::lock_guard<std::mutex> hold(shared.lock);
-                 replay = shared.store->FindReplay(request.matches[1]);
-               }
-               if (!replay) return SendError(response, 404, "no such run");
-               response.set_header("Content-Disposition", "attachment; filename=\"" +
-                                                              std::string(request.matches[1]) +
-                                                              ".ferrow-replay\"");
-               response.set_content(*replay, "application/octet-stream");
-             });
+  explicit Budgets(const BoardOptions& options)
+      : runsPerMinute(options.submissionsPerMinute),
+        framesPerHour(static_cast<double>(options.framesPerHour)),
+        bytesPerHour(static_cast<double>(options.bytesPerHour)) {
+    unsigned char key[16];
+    RandomBytes(key, sizeof key);
+    secret.assign(reinterpret_cast<const char*>(key), sizeof key);
+  }
 
-  server.Get("/api/top", [&](const httplib::Request& request, httplib::Response& response) {
-    int limit = 10;
-    if (request.has_param("limit")) {
-      try {
-        limit = std::stoi(request.get_param_value("limit"));
-      } catch (const std::exception&) {
-        return SendError(response, 400, "limit is a number from 1 to 100");
+  Buckets& Refilled(const std::string& addressKey, int64_t now) {
+    if (now - swept > 60000) {
+      swept = now;
+      for (auto it = byAddress.begin(); it != byAddress.end();)
+        it = now - it->second.updated > 3600000 ? byAddress.erase(it) : std::next(it);
+    }
+    const size_t hash = std::hash<std::string>()(secret + addressKey);
+    auto [found, added] = byAddress.try_emplace(hash);
+    Buckets& buckets = found->second;
+    if (added) {
+      buckets = {runsPerMinute, framesPerHour, bytesPerHour, now};
+      return buckets;
+    }
+    const double elapsed = static_cast<double>(now - buckets.updated);
+    buckets.runs = std::min(runsPerMinute, buckets.runs + elapsed * runsPerMinute / 60000);
+    buckets.frames = std::min(framesPerHour, buckets.frames + elapsed * framesPerHour / 3600000);
+    buckets.bytes = std::min(bytesPerHour, buckets.bytes + elapsed * bytesPerHour / 3600000);
+    buckets.updated = now;
+    return buckets;
+  }
+
+  // The sender as the queue knows it: a hash under this board's secret.
+  std::string Sender(const std::string& addressKey) const {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016zx", std::hash<std::string>()(addressKey + secret));
+    return text;
+  }
+
+  // Seconds to wait before a run may come, or 0 when it is taken.
+  int64_t TakeRun(const std::string& addressKey) {
+    const std::lock_guard<std::mutex> hold(lock);
+    Buckets& buckets = Refilled(addressKey, NowMilliseconds());
+    if (buckets.runs >= 1) {
+      buckets.runs -= 1;
+      return 0;
+    }
+    return 1 + static_cast<int64_t>((1 - buckets.runs) * 60 / runsPerMinute);
+  }
+
+  int64_t TakeCost(const std::string& addressKey, uint64_t frames, uint64_t bytes) {
+    const std::lock_guard<std::mutex> hold(lock);
+    Buckets& buckets = Refilled(addressKey, NowMilliseconds());
+    const double needFrames = static_cast<double>(frames) - buckets.frames;
+    const double needBytes = static_cast<double>(bytes) - buckets.bytes;
+    if (needFrames <= 0 && needBytes <= 0) {
+      buckets.frames -= static_cast<double>(frames);
+      buckets.bytes -= static_cast<double>(bytes);
+      return 0;
+    }
+    const double wait =
+        std::max(needFrames * 3600 / framesPerHour, needBytes * 3600 / bytesPerHour);
+    return 1 + static_cast<int64_t>(wait);
+  }
+};
+
+// What an operator watches, in Prometheus' text format.
+struct Counters {
+  std::mutex lock;
+  std::map<int, uint64_t> requestsByStatus;
+  std::map<std::string, uint64_t> submissions;
+
+  void Sent(int status) {
+    const std::lock_guard<std::mutex> hold(lock);
+    ++requestsByStatus[status];
+  }
+  void Submission(const std::string& answer) {
+    const std::lock_guard<std::mutex> hold(lock);
+    ++submissions[answer];
+  }
+  std::string Text() {
+    const std::lock_guard<std::mutex> hold(lock);
+    std::string text =
+        "# HELP ferrow_board_http_requests_total Answers sent, by status.\n"
+        "# TYPE ferrow_board_http_requests_total counter\n";
+    for (const auto& [status, count] : requestsByStatus)
+      text += "ferrow_board_http_requests_total{status=\"" + std::to_string(status) + "\"} " +
+              std::to_string(count) + "\n";
+    text +=
+        "# HELP ferrow_board_submissions_total Runs submitted, by the board's answer.\n"
+        "# TYPE ferrow_board_submissions_total counter\n";
+    for (const auto& [answer, count] : submissions)
+      text += "ferrow_board_submissions_total{answer=\"" + answer + "\"} " + std::to_string(count) +
+              "\n";
+    return text;
+  }
+};
+
+std::vector<std::pair<std::string, std::string>> OtherOrigins() {
+  return {{"Access-Control-Allow-Origin", "*"},
+          {"Access-Control-Allow-Methods", "GET, POST, OPTIONS"},
+          {"Access-Control-Allow-Headers", "Content-Type"},
+          {"Access-Control-Max-Age", "86400"}};
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A form-encoded query: false when it is malformed or names a parameter twice.
+bool ParseQuery(const std::string& query, std::map<std::string, std::string>& parameters,
+                std::string& reason) {
+  const auto decode = [](const std::string& text, std::string& out) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '+') {
+        out += ' ';
+      } else if (text[i] == '%') {
+        if (i + 2 >= text.size() || HexValue(text[i + 1]) < 0 || HexValue(text[i + 2]) < 0)
+          return false;
+        out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+        i += 2;
+      } else {
+        out += text[i];
       }
-      if (limit < 1 || limit > 100)
-        return SendError(response, 400, "limit is a number from 1 to 100");
     }
-    std::vector<RunRecord> runs;
-    {
-      const std::lock_guard<std::mutex> hold(shared.lock);
-      runs = shared.store->BestRuns(limit);
+    return true;
+  };
+  size_t start = 0;
+  while (start <= query.size() && !query.empty()) {
+    size_t end = query.find('&', start);
+    if (end == std::string::npos) end = query.size();
+    const std::string pair = query.substr(start, end - start);
+    start = end + 1;
+    if (pair.empty()) continue;
+    const size_t equals = pair.find('=');
+    std::string name, value;
+    if (!decode(pair.substr(0, equals), name) ||
+        (equals != std::string::npos && !decode(pair.substr(equals + 1), value))) {
+      reason = "the query is not percent-encoded";
+      return false;
     }
-    json list = json::array();
-    for (const RunRecord& run : runs) list.push_back(RunJson(run));
-    SendJson(response, 200, {{"runs", list}});
-  });
+    if (!parameters.emplace(name, value).second) {
+      reason = name + " is given more than once";
+      return false;
+    }
+  }
+  return true;
+}
 
-  server.set_exception_handler(
-      [](const httplib::Request&, httplib::Response& response, std::exception_ptr failure) {
-        std::string what = "unknown failure";
-        try {
-          std::rethrow_exception(std::move(failure));
-        } catch (const std::exception& failed) {
-          what = failed.what();
-        } catch (...) {
-        }
-        std::fprintf(stderr, "ferrow-board: %s\n", what.c_str());
-        SendError(response, 500, "the board failed on this request");
-      });
+// A whole decimal number from low to high, or nothing.
+std::optional<int> WholeNumber(const std::string& text, int low, int high) {
+  int value = 0;
+  const auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (failed != std::errc() || end != text.data() + text.size() || value < low || value > high)
+    return std::nullopt;
+  return value;
+}
+
+struct Board {
+  const BoardOptions& options;
+  SharedStore& shared;
+  WorkQueue& queue;
+  Budgets& budgets;
+  Counters& counters;
+};
+
+HttpResponse Submit(Board& board, const HttpRequest& request,
+                    const std::map<std::string, std::string>& parameters) {
+  if (const int64_t wait = board.budgets.TakeRun(request.addressKey)) {
+    board.counters.Submission("too_many_runs");
+    HttpResponse answer = Error(429, "too many runs from one address; try again in a minute");
+    answer.headers.emplace_back("Retry-After", std::to_string(wait));
+    return answer;
+  }
+  std::string name;
+  std::string reason;
+  const auto given = parameters.find("name");
+  if (!CleanRunName(given == parameters.end() ? std::string() : given->second, name, reason)) {
+    board.counters.Submission("bad_name");
+    return Error(400, reason);
+  }
+  uint64_t frames = 0;
+  if (!AdmitReplay(request.body, board.options.limits, reason, &frames)) {
+    board.counters.Submission("not_admitted");
+    return Error(request.body.size() > board.options.limits.maxBytes ? 413 : 400, reason);
+  }
+  if (const int64_t wait =
+          board.budgets.TakeCost(request.addressKey, frames, request.body.size())) {
+    board.counters.Submission("over_budget");
+    HttpResponse answer =
+        Error(429,
+              "this address has sent more play than the board verifies in an hour; try "
+              "again in " +
+                  std::to_string(wait) + " seconds");
+    answer.headers.emplace_back("Retry-After", std::to_string(wait));
+    return answer;
+  }
+  const std::string id = NewRunId();
+  board.shared.With([&](Store& store) {
+    store.AddRun(id, name, request.body, NowMilliseconds(),
+                 board.budgets.Sender(request.addressKey));
+    return 0;
+  });
+  board.queue.Added();
+  board.counters.Submission("accepted");
+  return Json(202, {{"id", id}, {"status", RunQueued}});
+}
+
+HttpResponse Top(Board& board, const std::map<std::string, std::string>& parameters) {
+  int limit = 10;
+  if (const auto given = parameters.find("limit"); given != parameters.end()) {
+    const auto number = WholeNumber(given->second, 1, 100);
+    if (!number) return Error(400, "limit is a number from 1 to 100");
+    limit = *number;
+  }
+  const auto runs = board.shared.With([&](Store& store) { return store.BestRuns(limit); });
+  json list = json::array();
+  for (const RunRecord& run : runs) list.push_back(RunJson(run));
+  return Json(200, {{"runs", list}});
+}
+
+// The board's paths and the methods each takes; OPTIONS only on the API's.
+struct Route {
+  enum Kind { Health, Metrics, Runs, Run, Replay, TopList, None } kind = None;
+  std::string id;
+  const char* allow = "";
+};
+
+Route Match(const std::string& path) {
+  static const std::regex RunPath("/api/runs/([0-9a-f]{1,64})(/replay)?");
+  if (path == "/health") return {Route::Health, "", "GET, HEAD"};
+  if (path == "/metrics") return {Route::Metrics, "", "GET, HEAD"};
+  if (path == "/api/runs") return {Route::Runs, "", "POST, OPTIONS"};
+  if (path == "/api/top") return {Route::TopList, "", "GET, HEAD, OPTIONS"};
+  std::smatch parts;
+  if (path.size() <= 80 && std::regex_match(path, parts, RunPath))
+    return {parts[2].matched ? Route::Replay : Route::Run, parts[1], "GET, HEAD, OPTIONS"};
+  return {};
+}
+
+bool Allows(const Route& route, const std::string& method) {
+  const std::string allow = std::string(", ") + route.allow + ",";
+  return allow.find(" " + method + ",") != std::string::npos;
+}
+
+HttpResponse Answer(Board& board, const HttpRequest& request) {
+  const Route route = Match(request.path);
+  if (route.kind == Route::None) return Error(404, "no such path");
+  if (!Allows(route, request.method)) {
+    HttpResponse answer = Error(405, "this path does not take " + request.method);
+    answer.headers.emplace_back("Allow", route.allow);
+    return answer;
+  }
+  if (request.method == "OPTIONS") return {204, "", "", {}};
+  std::map<std::string, std::string> parameters;
+  std::string reason;
+  if (!ParseQuery(request.query, parameters, reason)) return Error(400, reason);
+  try {
+    switch (route.kind) {
+      case Route::Health:
+        return Json(200, {{"status", "ok"}});
+      case Route::Metrics:
+        return {200, "text/plain; version=0.0.4", board.counters.Text(), {}};
+      case Route::Runs:
+        return Submit(board, request, parameters);
+      case Route::TopList:
+        return Top(board, parameters);
+      case Route::Run: {
+        const auto run = board.shared.With([&](Store& store) { return store.FindRun(route.id); });
+        if (!run) return Error(404, "no such run");
+        return Json(200, RunJson(*run));
+      }
+      case Route::Replay: {
+        const auto replay =
+            board.shared.With([&](Store& store) { return store.FindReplay(route.id); });
+        if (!replay) return Error(404, "no such run");
+        return {
+            200,
+            "application/octet-stream",
+            *replay,
+            {{"Content-Disposition", "attachment; filename=\"" + route.id + ".ferrow-replay\""}}};
+      }
+      case Route::None:
+        break;
+    }
+  } catch (const StoreDown&) {
+    return Error(503, "the board cannot reach its database just now");
+  }
+  return Error(404, "no such path");
 }
 
 }  // namespace
@@ -209,6 +416,7 @@ void Route(httplib::Server& server, const BoardOptions& options, SharedStore& sh
 int ServeBoard(const BoardOptions& options) {
   signal(SIGPIPE, SIG_IGN);
   SharedStore shared;
+  shared.database = options.database;
   try {
     shared.store = OpenStore(options.database);
   } catch (const std::exception& failed) {
@@ -216,23 +424,27 @@ int ServeBoard(const BoardOptions& options) {
     return 1;
   }
   WorkQueue queue;
-  RateCounter rates;
-  httplib::Server server;
-  server.set_payload_max_length(options.limits.maxBytes);
-  server.set_read_timeout(10, 0);
-  // Headers and body go out in two writes; without this the second waits
-  // for the client's delayed acknowledgement.
-  server.set_tcp_nodelay(true);
-  Route(server, options, shared, queue, rates);
-  // Port 0 takes any free port; the line below says which.
-  const int port = options.port == 0
-                       ? server.bind_to_any_port(options.host)
-                       : (server.bind_to_port(options.host, options.port) ? options.port : -1);
-  if (port < 0) {
-    std::fprintf(stderr, "ferrow-board: cannot listen on %s:%d\n", options.host.c_str(),
-                 options.port);
-    return 1;
-  }
+  Budgets budgets(options);
+  Counters counters;
+  Board board{options, shared, queue, budgets, counters};
+  HttpLimits limits = options.http;
+  limits.bodyBytes = options.limits.maxBytes;
+  HttpHandlers handlers;
+  handlers.answerAtOnce = [](const HttpRequest& request) -> std::optional<HttpResponse> {
+    // Health costs nothing and must answer however busy the pool is.
+    if (request.path == "/health" && (request.method == "GET" || request.method == "HEAD")) {
+      HttpResponse answer = Json(200, {{"status", "ok"}});
+      answer.headers = OtherOrigins();
+      return answer;
+    }
+    return std::nullopt;
+  };
+  handlers.answer = [&board](const HttpRequest& request) {
+    HttpResponse answer = Answer(board, request);
+    for (auto& header : OtherOrigins()) answer.headers.push_back(std::move(header));
+    return answer;
+  };
+  handlers.sent = [&counters](int status) { counters.Sent(status); };
   const int workers = options.workers > 0
                           ? options.workers
                           : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
@@ -247,9 +459,15 @@ int ServeBoard(const BoardOptions& options) {
     std::fprintf(stderr, "ferrow-board: will not start: %s\n", reason.c_str());
     return 1;
   }
-  std::printf("ferrow-board: serving on http://%s:%d/ with %d verifiers\n", options.host.c_str(),
-              port, workers);
-  std::fflush(stdout);
-  server.listen_after_bind();
+  const bool served = ServeHttp(options.host, options.port, limits, handlers, [&](int port) {
+    std::printf("ferrow-board: serving on http://%s:%d/ with %d verifiers\n", options.host.c_str(),
+                port, workers);
+    std::fflush(stdout);
+  });
+  if (!served) {
+    std::fprintf(stderr, "ferrow-board: cannot listen on %s:%d\n", options.host.c_str(),
+                 options.port);
+    return 1;
+  }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "board/http_server.h"
 #include "board/replay_admission.h"
 #include "board/verification.h"
 
@@ -14,8 +15,13 @@ struct BoardOptions {
   Verifier verifier;
   int workers = 0;  // 0: one for each processor
   AdmissionLimits limits;
-  // Submissions one address may make in a minute; counted in memory only.
+  // Each address (an IPv6 one by its /64) has three token buckets, refilled
+  // evenly: runs a minute, frames an hour (what verifying costs) and bytes
+  // an hour. A bucket holds one period's worth.
   int submissionsPerMinute = 30;
+  uint64_t framesPerHour = 2 * (8ull * 3600 * 60);
+  uint64_t bytesPerHour = 2 * (32ull << 20);
+  HttpLimits http;
   // A claim older than this belongs to a verifier that is gone.
   int64_t staleClaimSeconds = 600;
   // The finished run played at start to check the verifier and game folder.

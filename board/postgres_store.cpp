@@ -59,12 +59,13 @@ struct PostgresStore final : Store {
   }
 
   void AddRun(const std::string& id, const std::string& name, const std::string& replay,
-              int64_t submitted) override {
+              int64_t submitted, const std::string& sender) override {
     pqxx::work work(connection);
     const pqxx::binarystring bytes(replay.data(), replay.size());
     work.exec_params(
-        "INSERT INTO runs (id, name, status, submitted, replay) VALUES ($1, $2, $3, $4, $5)", id,
-        name, RunQueued, submitted, bytes);
+        "INSERT INTO runs (id, name, status, submitted, replay, sender) VALUES ($1, $2, $3, $4, "
+        "$5, $6)",
+        id, name, RunQueued, submitted, bytes, sender);
     work.commit();
   }
 
@@ -100,8 +101,9 @@ struct PostgresStore final : Store {
     // SKIP LOCKED: two boards claiming at once never take the same run.
     const pqxx::result rows = work.exec_params(
         "UPDATE runs SET status = 'running', claimed = $1, claimed_by = $3 WHERE id = ("
-        "SELECT id FROM runs WHERE status = 'queued' OR (status = 'running' AND claimed < $2) "
-        "ORDER BY submitted, id LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING id, replay",
+        "SELECT id FROM runs q WHERE status = 'queued' OR (status = 'running' AND claimed < $2) "
+        "ORDER BY (SELECT COUNT(*) FROM runs r WHERE r.status = 'running' AND r.sender = "
+        "q.sender), submitted, id LIMIT 1 FOR UPDATE SKIP LOCKED) RETURNING id, replay",
         now, staleClaimsBefore, instance);
     work.commit();
     if (rows.empty()) return std::nullopt;

@@ -2,7 +2,8 @@
 
 #include "replay/format/replay_file.h"
 
-bool AdmitReplay(const std::string& bytes, const AdmissionLimits& limits, std::string& reason) {
+bool AdmitReplay(const std::string& bytes, const AdmissionLimits& limits, std::string& reason,
+                 uint64_t* pollsOut) {
   if (bytes.size() > limits.maxBytes) {
     reason = "the replay is larger than the board takes";
     return false;
@@ -22,5 +23,11 @@ bool AdmitReplay(const std::string& bytes, const AdmissionLimits& limits, std::s
       return false;
     }
   }
-  return record.kind == ReplayRecordKind::End;
+  if (record.kind != ReplayRecordKind::End) return false;
+  if (bytes.size() > limits.settingsAllowance + polls * limits.maxBytesPerPoll) {
+    reason = "the replay holds more bytes than its frames need";
+    return false;
+  }
+  if (pollsOut) *pollsOut = polls;
+  return true;
 }

@@ -120,14 +120,16 @@ struct SqliteStore final : Store {
   }
 
   void AddRun(const std::string& id, const std::string& name, const std::string& replay,
-              int64_t submitted) override {
-    Statement insert(
-        db, "INSERT INTO runs (id, name, status, submitted, replay) VALUES (?, ?, ?, ?, ?)");
+              int64_t submitted, const std::string& sender) override {
+    Statement insert(db,
+                     "INSERT INTO runs (id, name, status, submitted, replay, sender) VALUES (?, ?, "
+                     "?, ?, ?, ?)");
     insert.Text(1, id);
     insert.Text(2, name);
     insert.Text(3, RunQueued);
     insert.Integer(4, submitted);
     insert.Blob(5, replay);
+    insert.Text(6, sender);
     insert.Step();
   }
 
@@ -175,8 +177,10 @@ struct SqliteStore final : Store {
       std::optional<ClaimedRun> claimed;
       {
         Statement select(db,
-                         "SELECT id, replay FROM runs WHERE status = 'queued' OR "
-                         "(status = 'running' AND claimed < ?) ORDER BY submitted, id LIMIT 1");
+                         "SELECT id, replay FROM runs q WHERE status = 'queued' OR "
+                         "(status = 'running' AND claimed < ?) ORDER BY (SELECT COUNT(*) FROM "
+                         "runs r WHERE r.status = 'running' AND r.sender = q.sender), "
+                         "submitted, id LIMIT 1");
         select.Integer(1, staleClaimsBefore);
         if (select.Step()) claimed = ClaimedRun{select.ColumnText(0), select.ColumnBlob(1)};
       }

@@ -51,14 +51,15 @@ struct RunVerdict {
 // it returns and throws std::runtime_error when the database fails.
 struct Store {
   virtual ~Store() = default;
+  // sender: a keyed hash of the sender's address, for the queue's fairness.
   virtual void AddRun(const std::string& id, const std::string& name, const std::string& replay,
-                      int64_t submitted) = 0;
+                      int64_t submitted, const std::string& sender) = 0;
   virtual std::optional<RunRecord> FindRun(const std::string& id) = 0;
   virtual std::optional<std::string> FindReplay(const std::string& id) = 0;
   virtual std::vector<RunRecord> BestRuns(int limit) = 0;
-  // Takes the oldest queued run, or a running one claimed before
-  // staleClaimsBefore (its board is gone), marking it claimed by instance at
-  // now.
+  // Takes a queued run, or a running one claimed before staleClaimsBefore
+  // (its board is gone), marking it claimed by instance at now: of those, one
+  // whose sender has the fewest runs being played, the oldest first.
   virtual std::optional<ClaimedRun> ClaimRun(const std::string& instance, int64_t now,
                                              int64_t staleClaimsBefore) = 0;
   // Writes the verdict of a run still claimed. A verified run whose seed,

@@ -244,7 +244,8 @@ Verification VerifyRun(const Verifier& verifier, const std::string& replay) {
                  cpuSeconds);
   // The board's own faults (a game folder it cannot find) are never the run's.
   Verdict answered;
-  if (ReadVerdict(answer, answered) && !answered.played && answered.reason.rfind("the board", 0) == 0)
+  if (ReadVerdict(answer, answered) && !answered.played &&
+      answered.reason.rfind("the board", 0) == 0)
     return Fault(answered.reason, cpuSeconds);
   RunVerdict verdict = ReadVerifierAnswer(answer);
   if (!verdict.played && verdict.reason == "the verifier gave no answer")

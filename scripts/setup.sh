@@ -21,6 +21,9 @@ packages=(
   libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev postgresql
   # Run names: Unicode normalisation, categories and grapheme clusters.
   libutf8proc-dev
+  # The board's event-driven HTTP layer (Boost.Beast on Boost.Asio, header-only), and
+  # nginx with a throwaway certificate for the test of its proxy site.
+  libboost-dev nginx openssl curl
 )
 
 . "$(dirname "$0")/install-packages.sh"

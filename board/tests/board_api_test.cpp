@@ -94,8 +94,13 @@ TEST_P(BoardApiTest, RunsThatDoNotPlayAsClaimedAreRejected) {
     SCOPED_TRACE(each.what);
     const json verdict = AwaitVerdict(Port(), Submit(each.replay));
     EXPECT_EQ(verdict["status"], "rejected") << verdict.dump();
-    EXPECT_NE(verdict.value("reason", std::string()).find(each.reason), std::string::npos)
-        << verdict.dump();
+    // A null or missing reason fails this case and lets the next ones run.
+    const bool hasReason = verdict.contains("reason") && verdict["reason"].is_string();
+    EXPECT_TRUE(hasReason) << verdict.dump();
+    if (hasReason) {
+      EXPECT_NE(verdict["reason"].get<std::string>().find(each.reason), std::string::npos)
+          << verdict.dump();
+    }
   }
   EXPECT_TRUE(Get(Port(), "/api/top").Json()["runs"].empty());
 }

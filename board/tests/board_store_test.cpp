@@ -36,7 +36,7 @@ class BoardStoreTest : public ::testing::TestWithParam<const char*> {
     store->FinishRun(id, verdict);
   }
   void Add(const std::string& id, const std::string& name) {
-    store->AddRun(id, name, "replay of " + id, ++now);
+    store->AddRun(id, name, "replay of " + id, ++now, "sender of " + id);
   }
 
   testsupport::TempDirectory folder;
