@@ -263,13 +263,20 @@ TEST_F(BoardNetTest, AnotherAddresssShortRunIsPlayedBeforeTheRestOfAFlood) {
   const std::string longRun = boardtest::ReplayOfIdlePolls(60000);
   // A replay of idle polls is refused at its first frame; the verifier here
   // plays it as long as a long run would take first (3 s), then as usual.
+  // The verifier runs as another user when the test runs as root: the script
+  // keeps its copy of the run in the verifier's own TMPDIR.
+  std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
   const std::string slowVerifier = (folder.path() / "slow-verifier").string();
   std::ofstream(slowVerifier) << "#!/bin/sh\n"
-                              << "cat >\"$0.$$\"\n"
-                              << "[ \"$(wc -c <\"$0.$$\")\" -gt 10000 ] && sleep 3\n"
-                              << "\"" << FERROW_BOARD_VERIFIER << "\" \"$1\" <\"$0.$$\"\n"
-                              << "status=$?\nrm -f \"$0.$$\"\nexit $status\n";
-  std::filesystem::permissions(slowVerifier, std::filesystem::perms::owner_all);
+                              << "copy=\"${TMPDIR:-/tmp}/run.$$\"\n"
+                              << "cat >\"$copy\"\n"
+                              << "[ \"$(wc -c <\"$copy\")\" -gt 10000 ] && sleep 3\n"
+                              << "\"" << FERROW_BOARD_VERIFIER << "\" \"$1\" <\"$copy\"\n"
+                              << "status=$?\nrm -f \"$copy\"\nexit $status\n";
+  std::filesystem::permissions(
+      slowVerifier, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                        std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                        std::filesystem::perms::others_exec);
   Start({"--frames-per-hour", "1000000", "--verifier", slowVerifier});
   std::vector<std::string> flood;
   for (int i = 0; i < 6; ++i) {
