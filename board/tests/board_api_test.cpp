@@ -23,6 +23,16 @@ using boardtest::ReadSummary;
 using nlohmann::json;
 
 const std::string Runs = FERROW_BOARD_TEST_RUNS;
+
+// The string at key, or "" when the answer is no object or the key holds no
+// string (null, a number): never throws, so one bad answer in a loop of cases
+// fails its own case and the later ones still run.
+std::string Text(const json& answer, const char* key) {
+  if (!answer.is_object()) return {};
+  const auto at = answer.find(key);
+  return at != answer.end() && at->is_string() ? at->get<std::string>() : std::string();
+}
+
 const std::string StoredReplays = FERROW_STORED_REPLAYS;
 
 // A board on a database of the kind the test is given, in a folder of its own.
@@ -43,7 +53,7 @@ class BoardApiTest : public ::testing::TestWithParam<const char*> {
   std::string Submit(const std::string& replay, const std::string& name = "ann") {
     const auto answer = Post(Port(), "/api/runs?name=" + name, replay);
     EXPECT_EQ(answer.status, 202) << answer.body;
-    return answer.Json().value("id", "");
+    return Text(answer.Json(), "id");
   }
 
   testsupport::TempDirectory folder;
@@ -93,14 +103,8 @@ TEST_P(BoardApiTest, RunsThatDoNotPlayAsClaimedAreRejected) {
   for (const auto& each : cases) {
     SCOPED_TRACE(each.what);
     const json verdict = AwaitVerdict(Port(), Submit(each.replay));
-    EXPECT_EQ(verdict["status"], "rejected") << verdict.dump();
-    // A null or missing reason fails this case and lets the next ones run.
-    const bool hasReason = verdict.contains("reason") && verdict["reason"].is_string();
-    EXPECT_TRUE(hasReason) << verdict.dump();
-    if (hasReason) {
-      EXPECT_NE(verdict["reason"].get<std::string>().find(each.reason), std::string::npos)
-          << verdict.dump();
-    }
+    EXPECT_EQ(Text(verdict, "status"), "rejected") << verdict.dump();
+    EXPECT_NE(Text(verdict, "reason").find(each.reason), std::string::npos) << verdict.dump();
   }
   EXPECT_TRUE(Get(Port(), "/api/top").Json()["runs"].empty());
 }

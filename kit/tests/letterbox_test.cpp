@@ -181,6 +181,39 @@ TEST(ScaleNearest, ShrinkingKeepsWholePixelsOnOneGridFromEdgeToEdge) {
   }
 }
 
+// 640x480 into the 533x400 that a 600x400 window leaves it: each picture
+// column is 640/533 source columns wide and shows the source column its left
+// edge falls in, source column floor(x * 640 / 533) (row y likewise, floor(y *
+// 480 / 400)). The values are worked out by hand: 179 * 640 = 114560 =
+// 533 * 214 + 498, so column 179 shows 214; the last column, 532, starts
+// 426/533 of the way into source column 638 and shows that, not 639.
+TEST(ScaleNearest, EachColumnAndRowShowsTheSourcePixelItsLeftEdgeFallsIn) {
+  const Picture picture(640, 480);
+  Surface surface(600, 400);
+  const PictureRect place = FitPicture(600, 400, 640, 480);
+  ASSERT_EQ(place.width, 533);
+  ASSERT_EQ(place.height, 400);
+  kit::detail::ScaleNearest(picture.Rows(), surface.Rows(), place);
+  struct Shown {
+    int at, source;
+  };
+  for (const Shown column : {Shown{0, 0}, Shown{1, 1}, Shown{5, 6}, Shown{6, 7}, Shown{178, 213},
+                             Shown{179, 214}, Shown{180, 216}, Shown{184, 220}, Shown{266, 319},
+                             Shown{267, 320}, Shown{400, 480}, Shown{528, 633}, Shown{532, 638}}) {
+    for (const int y : {0, 199, 399}) {
+      EXPECT_EQ(SourceX(surface.At(place.x + column.at, place.y + y)), column.source)
+          << "column " << column.at << " in row " << y;
+    }
+  }
+  for (const Shown row :
+       {Shown{0, 0}, Shown{1, 1}, Shown{4, 4}, Shown{5, 6}, Shown{6, 7}, Shown{399, 478}}) {
+    for (const int x : {0, 179, 532}) {
+      EXPECT_EQ(SourceY(surface.At(place.x + x, place.y + row.at)), row.source)
+          << "row " << row.at << " in column " << x;
+    }
+  }
+}
+
 TEST(ScaleNearest, APlaceOutsideTheTargetIsNotDrawn) {
   const Picture picture(64, 48);
   Surface surface(100, 100);

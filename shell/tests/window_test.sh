@@ -58,12 +58,8 @@ for assets in img model snd bgm; do ln -s "$game/$assets" "$work/game/$assets"; 
 (cd "$work/game" && FERROW_PRESENT=$present SDL_AUDIODRIVER=dummy exec "$ferrow") >"$work/game.log" 2>&1 &
 game_pid=$!
 
-window=""
-for _ in $(seq 300); do
-  window=$(xdotool search --name '^Ferrow ver 1.00$' 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+# Waits for the window to be made (xdotool's --sync), for 30 s at most.
+window=$(timeout 30 xdotool search --sync --name '^Ferrow ver 1.00$' 2>/dev/null | head -n 1)
 [ -n "$window" ] || fail "no window titled 'Ferrow ver 1.00' appeared"
 [ "$(xdotool getwindowname "$window")" = "Ferrow ver 1.00" ] || fail "window title"
 xdotool getwindowgeometry "$window" | grep -q "Geometry: 640x480" ||
@@ -161,14 +157,19 @@ sleep 0.3
 echo "P paused and resumed play"
 
 "$close_window" "$window" || fail "the close request could not be sent"
-for _ in $(seq 300); do
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$game_pid" 2>/dev/null && fail "the game did not end after its window was closed"
-wait "$game_pid"
-code=$?
+# Waits for the game to end; a game still running after 30 s is stopped.
+(
+  sleep 30 &
+  timer=$!
+  trap 'kill $timer 2>/dev/null; exit 0' TERM
+  wait $timer && kill "$game_pid" 2>/dev/null && echo "the game did not end after its window was closed"
+) &
+stopper=$!
+code=0
+wait "$game_pid" || code=$?
 game_pid=""
+kill "$stopper" 2>/dev/null
+wait "$stopper" 2>/dev/null
 [ "$code" -eq 0 ] || fail "exit code $code: $(cat "$work/game.log")"
 echo "closed with exit code 0"
 

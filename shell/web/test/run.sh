@@ -17,14 +17,14 @@ export FERROW_PAGE_DIR="$page"
 [ -x /usr/bin/chromium ] || { echo "browser test: /usr/bin/chromium is missing (run scripts/web/setup.sh)"; exit 1; }
 [ -d "$here/node_modules/puppeteer-core" ] || { echo "browser test: puppeteer-core is missing (run scripts/web/setup.sh)"; exit 1; }
 
-port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
-FERROW_SERVE_QUIET=1 python3 "$here/../serve.py" "$page" "$port" >/dev/null 2>&1 &
+# The server picks a free port and prints it once it listens:
+# "serving FOLDER on http://127.0.0.1:PORT/".
+exec 3< <(FERROW_SERVE_QUIET=1 exec python3 "$here/../serve.py" "$page" 0 2>/dev/null)
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-  python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null && break
-  sleep 0.1
-done
+read -r -t 30 serving <&3 || { echo "browser test: the page's server did not start"; exit 1; }
+port="${serving##*127.0.0.1:}"
+port="${port%/}"
 
 # A browser on a loaded machine now and then drops a key press between two
 # frames; a fault in the game fails both runs. Both runs' lines are printed.
