@@ -57,7 +57,8 @@ echo "$(wc -l <"$work/files") files, $assets of them assets, all where Debian wa
 
 # ---- Checked as Debian would ----------------------------------------------------
 
-lintian --fail-on error,warning --tag-display-limit 0 "$package" >"$work/lintian.log" 2>&1
+# lintian keeps a cache file in the temporary folder; this one goes with the test.
+TMPDIR="$work" lintian --fail-on error,warning --tag-display-limit 0 "$package" >"$work/lintian.log" 2>&1
 code=$?
 grep -v "running with root privileges" "$work/lintian.log"
 [ "$code" -eq 0 ] || fail "lintian found errors or warnings"
