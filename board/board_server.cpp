@@ -381,8 +381,18 @@ HttpResponse Answer(Board& board, const HttpRequest& request) {
     switch (route.kind) {
       case Route::Health:
         return Json(200, {{"status", "ok"}});
-      case Route::Metrics:
-        return {200, "text/plain; version=0.0.4", board.counters.Text(), {}};
+      case Route::Metrics: {
+        const int64_t waiting = board.shared.With([](Store& store) { return store.WaitingRuns(); });
+        const std::string queueDepth =
+            "# HELP ferrow_board_queue_depth Runs waiting for a verdict, queued or being played.\n"
+            "# TYPE ferrow_board_queue_depth gauge\n"
+            "ferrow_board_queue_depth " +
+            std::to_string(waiting) + "\n";
+        return {200,
+                "text/plain; version=0.0.4",
+                board.counters.Text() + queueDepth + board.queue.counts.Text(),
+                {}};
+      }
       case Route::Runs:
         return Submit(board, request, parameters);
       case Route::TopList:

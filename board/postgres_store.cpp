@@ -110,20 +110,19 @@ struct PostgresStore final : Store {
     return ClaimedRun{rows[0][0].as<std::string>(), Bytes(rows[0][1])};
   }
 
-  void FinishRun(const std::string& id, const RunVerdict& verdict) override {
+  RunVerdict FinishRun(const std::string& id, const RunVerdict& verdict) override {
     // The unique index on verified runs settles two copies verified at once:
     // the second commit fails, and the next try finds the first.
     for (int attempt = 0;; ++attempt) {
       try {
-        WriteVerdict(id, verdict);
-        return;
+        return WriteVerdict(id, verdict);
       } catch (const pqxx::unique_violation&) {
         if (attempt >= 2) throw;
       }
     }
   }
 
-  void WriteVerdict(const std::string& id, const RunVerdict& verdict) {
+  RunVerdict WriteVerdict(const std::string& id, const RunVerdict& verdict) {
     pqxx::work work(connection);
     RunVerdict written = verdict;
     if (verdict.verified) {
@@ -146,6 +145,7 @@ struct PostgresStore final : Store {
         written.verified ? RunVerified : RunRejected, written.played, written.seed, written.score,
         written.level, written.frames, written.checksum, written.reason, written.verified, id);
     work.commit();
+    return written;
   }
 
   void ReturnRun(const std::string& id, const std::string& fault, int maxAttempts) override {
@@ -186,6 +186,14 @@ struct PostgresStore final : Store {
         "WHERE status = 'unverified'");
     work.commit();
     return done.affected_rows();
+  }
+
+  int64_t WaitingRuns() override {
+    pqxx::work work(connection);
+    const pqxx::result count =
+        work.exec("SELECT COUNT(*) FROM runs WHERE status IN ('queued', 'running')");
+    work.commit();
+    return count[0][0].as<int64_t>();
   }
 };
 

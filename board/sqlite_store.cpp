@@ -197,9 +197,10 @@ struct SqliteStore final : Store {
     });
   }
 
-  void FinishRun(const std::string& id, const RunVerdict& verdict) override {
+  RunVerdict FinishRun(const std::string& id, const RunVerdict& verdict) override {
+    RunVerdict written;
     Transaction([&] {
-      RunVerdict written = verdict;
+      written = verdict;
       if (verdict.verified) {
         Statement same(db,
                        "SELECT id FROM runs WHERE status = 'verified' AND seed = ? AND frames = ? "
@@ -237,6 +238,7 @@ struct SqliteStore final : Store {
       update.Step();
       return 0;
     });
+    return written;
   }
 
   void ReturnRun(const std::string& id, const std::string& fault, int maxAttempts) override {
@@ -281,6 +283,11 @@ struct SqliteStore final : Store {
     Run("UPDATE runs SET status = 'queued', attempts = 0, reason = NULL "
         "WHERE status = 'unverified'");
     return sqlite3_changes64(db);
+  }
+
+  int64_t WaitingRuns() override {
+    Statement count(db, "SELECT COUNT(*) FROM runs WHERE status IN ('queued', 'running')");
+    return count.Step() ? count.ColumnInteger(0) : 0;
   }
 };
 

@@ -66,7 +66,8 @@ struct Store {
   // frames and final checksum are those of a run already verified is the
   // same run sent again: it is rejected naming the first. A rejected run
   // keeps its reason, not its bytes.
-  virtual void FinishRun(const std::string& id, const RunVerdict& verdict) = 0;
+  // Returns the verdict as written.
+  virtual RunVerdict FinishRun(const std::string& id, const RunVerdict& verdict) = 0;
   // Puts a claimed run back in the queue after a playback that ended by the
   // board's fault; after maxAttempts such ends it is unverified, with why.
   virtual void ReturnRun(const std::string& id, const std::string& fault, int maxAttempts) = 0;
@@ -79,6 +80,8 @@ struct Store {
   // Queues every unverified run again, its attempts counted afresh; returns
   // how many.
   virtual int64_t RetryUnverified() = 0;
+  // Runs waiting for a verdict: queued, or claimed and being played.
+  virtual int64_t WaitingRuns() = 0;
 };
 
 // "sqlite:FILE" or "postgresql://...". Opens the database and brings its

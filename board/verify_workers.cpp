@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "board/store.h"
@@ -22,17 +23,68 @@ struct Outcome {
   Verification ended;
 };
 
-void Write(Store& store, const WorkOptions& options, const Outcome& outcome) {
+void Write(Store& store, const WorkOptions& options, const Outcome& outcome,
+           PlaybackCounts& counts) {
   if (outcome.ended.judged) {
-    store.FinishRun(outcome.id, outcome.ended.verdict);
+    const RunVerdict written = store.FinishRun(outcome.id, outcome.ended.verdict);
+    counts.Count(outcome.ended, &written);
   } else {
     std::fprintf(stderr, "ferrow-board: run %s goes back to the queue: %s\n", outcome.id.c_str(),
                  outcome.ended.fault.c_str());
     store.ReturnRun(outcome.id, outcome.ended.fault, options.maxAttempts);
+    counts.Count(outcome.ended, nullptr);
   }
 }
 
+// A handful of kinds, so that the metrics keep a few series whatever the
+// reasons say.
+std::string RejectionKind(const std::string& reason) {
+  const auto has = [&](std::string_view words) { return reason.find(words) != std::string::npos; };
+  if (has("the same run as")) return "same_run";
+  if (has("desynchronised")) return "desynchronised";
+  if (has("longer to play")) return "too_long";
+  if (has("before its game over")) return "cut_short";
+  if (has("version")) return "other_version";
+  return "unreadable";
+}
+
 }  // namespace
+
+void PlaybackCounts::Count(const Verification& ended, const RunVerdict* written) {
+  const std::lock_guard<std::mutex> hold(lock);
+  cpuSeconds += ended.cpuSeconds;
+  if (written == nullptr) {
+    ++givenBack;
+  } else {
+    ++verdicts[written->verified ? "verified" : RejectionKind(written->reason)];
+  }
+}
+
+std::string PlaybackCounts::Text() {
+  const std::lock_guard<std::mutex> hold(lock);
+  std::string text =
+      "# HELP ferrow_board_verdicts_total Runs played and judged: verified, or rejected by the "
+      "kind of reason.\n"
+      "# TYPE ferrow_board_verdicts_total counter\n";
+  for (const auto& [kind, count] : verdicts) {
+    const std::string status = kind == "verified" ? "verified" : "rejected";
+    const std::string reason = kind == "verified" ? "" : ",reason=\"" + kind + "\"";
+    text += "ferrow_board_verdicts_total{status=\"" + status + "\"" + reason + "} " +
+            std::to_string(count) + "\n";
+  }
+  text +=
+      "# HELP ferrow_board_playbacks_given_back_total Playbacks ended by the board's own fault "
+      "(the run went back to the queue).\n"
+      "# TYPE ferrow_board_playbacks_given_back_total counter\n"
+      "ferrow_board_playbacks_given_back_total " +
+      std::to_string(givenBack) +
+      "\n"
+      "# HELP ferrow_board_verification_cpu_seconds_total CPU time of the verifiers.\n"
+      "# TYPE ferrow_board_verification_cpu_seconds_total counter\n"
+      "ferrow_board_verification_cpu_seconds_total " +
+      std::to_string(cpuSeconds) + "\n";
+  return text;
+}
 
 void WorkQueue::Added() {
   {
@@ -79,7 +131,7 @@ void Work(const WorkOptions& options, WorkQueue& queue) {
         store->ReturnClaims(options.instance, queue.Held());
       }
       if (waiting) {
-        Write(*store, options, *waiting);
+        Write(*store, options, *waiting, queue.counts);
         queue.Release(waiting->id);
         waiting.reset();
       }
@@ -95,7 +147,7 @@ void Work(const WorkOptions& options, WorkQueue& queue) {
         continue;
       }
       waiting = Outcome{run->id, VerifyRun(options.verifier, run->replay)};
-      Write(*store, options, *waiting);
+      Write(*store, options, *waiting, queue.counts);
       queue.Release(waiting->id);
       waiting.reset();
     } catch (const std::exception& failed) {

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -25,6 +26,21 @@ struct WorkOptions {
   int maxAttempts = 3;
 };
 
+// What the workers have played, for the board's /metrics: verdicts as
+// written (a verified copy of a run already on the board is written rejected),
+// by the kind of their reason, playbacks given back for the board's own fault,
+// and the verifiers' CPU time.
+struct PlaybackCounts {
+  std::mutex lock;
+  std::map<std::string, uint64_t> verdicts;  // "verified", or a kind of rejection
+  uint64_t givenBack = 0;
+  double cpuSeconds = 0;
+
+  void Count(const Verification& ended, const RunVerdict* written);
+  // The counters in Prometheus' text format.
+  std::string Text();
+};
+
 // Wakes the workers when a run is added, and knows which runs this board's
 // workers hold (claimed, being played or their verdict waiting to be
 // written), so that the rest of this instance's claims can be given back.
@@ -35,6 +51,7 @@ struct WorkQueue {
   std::multiset<std::string> held;
   // Taken while claiming a run and holding it, and while giving claims back.
   std::mutex claiming;
+  PlaybackCounts counts;
 
   void Added();
   // Waits for a new run or a while, whichever comes first.

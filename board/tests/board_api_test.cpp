@@ -2,10 +2,12 @@
 // on a free port of 127.0.0.1, real runs submitted, played and ranked.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "board/tests/board_process.h"
 #include "board/tests/postgres_cluster.h"
@@ -107,6 +109,38 @@ TEST_P(BoardApiTest, RunsThatDoNotPlayAsClaimedAreRejected) {
     EXPECT_NE(Text(verdict, "reason").find(each.reason), std::string::npos) << verdict.dump();
   }
   EXPECT_TRUE(Get(Port(), "/api/top").Json()["runs"].empty());
+}
+
+// What an operator watches: the verdicts as written, by the kind of reason,
+// the runs still waiting, and the verifiers' CPU time.
+TEST_P(BoardApiTest, MetricsCountTheVerdictsAsWritten) {
+  Start();
+  const std::string finished = ReadFile(Runs + "/lost-finished.ferrow-replay");
+  for (const std::string& replay :
+       {finished, finished, boardtest::WithOnePadReadChanged(finished)}) {
+    AwaitVerdict(Port(), Submit(replay));
+  }
+  const std::vector<std::string> wanted = {
+      "ferrow_board_verdicts_total{status=\"verified\"} 1\n",
+      "ferrow_board_verdicts_total{status=\"rejected\",reason=\"same_run\"} 1\n",
+      "ferrow_board_verdicts_total{status=\"rejected\",reason=\"desynchronised\"} 1\n",
+      "ferrow_board_queue_depth 0\n",
+      "ferrow_board_submissions_total{answer=\"accepted\"} 3\n",
+  };
+  // A worker counts a verdict just after the database has it.
+  std::string metrics;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    const auto answer = Get(Port(), "/metrics");
+    ASSERT_EQ(answer.status, 200);
+    metrics = answer.body;
+  } while (metrics.find(wanted[2]) == std::string::npos &&
+           std::chrono::steady_clock::now() < give_up);
+  for (const std::string& line : wanted)
+    EXPECT_NE(metrics.find(line), std::string::npos) << line << metrics;
+  const auto cpu = metrics.find("\nferrow_board_verification_cpu_seconds_total ");
+  ASSERT_NE(cpu, std::string::npos) << metrics;
+  EXPECT_GT(std::stod(metrics.substr(cpu + 45)), 0.0) << metrics;
 }
 
 // Bodies that are no run the board plays are refused at once, and nothing
