@@ -5,8 +5,13 @@
 #pragma once
 
 #include "kit/kit.h"
+#include "kit/kit_control.h"
 
 namespace kit::detail {
+
+// A stick's full deflection in the pad's units; the page is told it with
+// every read, so it is written nowhere else in the page.
+constexpr int FullDeflection = 1000;
 
 struct TouchSticks {
   // Whether the page has been touched at all: until then there is no touch pad.
@@ -25,10 +30,12 @@ TouchSticks ReadTouchSticks();
 // since the last time this was asked (a quick tap between two looks counts).
 bool TouchDown();
 
-// The sticks added to a pad record as a pad's own sticks read (the aim stick
-// on the right stick's axes, Rz and Z, which the default key.ini aims with;
-// pause on button 10), each axis kept within a full deflection, so that a
-// real pad and the touch screen both steer.
+// The sticks added to a pad record as a pad's own sticks read: the aim
+// stick on the axes and the pause on the button that key.ini binds
+// (SetTouchBindings), each axis kept within a full deflection, so that a real
+// pad and the touch screen both steer. The second form uses the bindings set.
+void AddTouchSticks(const TouchSticks& sticks, const TouchBindings& bindings,
+                    DINPUT_JOYSTATE& state);
 void AddTouchSticks(const TouchSticks& sticks, DINPUT_JOYSTATE& state);
 
 }  // namespace kit::detail

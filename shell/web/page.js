@@ -1,0 +1,146 @@
+// The game started by the first click, tap or key (a browser gives sound
+// and keys only after one), each finished run offered to save, the state of
+// play shown on the Pause button, and a run given as ?replay=<url> watched.
+(function () {
+  'use strict';
+  if (typeof document === 'undefined') return;
+  const canvas = document.getElementById('canvas');
+  const prompt = document.getElementById('prompt');
+  const stage = document.getElementById('stage');
+
+  Module.canvas = canvas;
+  Module.preRun = Module.preRun || [];
+  Module.printErr = (text) => console.warn(text);
+
+  // Each finished run, offered as a file to keep (the desktop game plays it
+  // again), told in the panel with its score and place, and handed to the
+  // board's "submit this run" when the page has a board (board.js).
+  const saveRun = document.getElementById('save-run');
+  let savedRunUrl = null;
+  Module.hooks.offerRun = function (bytes, score) {
+    if (savedRunUrl) URL.revokeObjectURL(savedRunUrl);
+    savedRunUrl = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    const stamp = new Date().toISOString().replace(/[-:]/g, '').replace(/\..*$/, '');
+    saveRun.href = savedRunUrl;
+    saveRun.download = 'ferrow-' + stamp + '.ferrow-replay';
+    saveRun.hidden = false;
+    if (Module.page.showRunEnded) Module.page.showRunEnded(score);
+    if (window.ferrowBoard) window.ferrowBoard.offerRun(bytes);
+  };
+  saveRun.addEventListener('click', () => Module.page.focusGame());
+
+  // The state of play: the Pause button shows in play and reads Resume while
+  // paused. A tab hidden in play pauses the game with the pause button's own
+  // press, so the run's replay has the pause where the player had it; coming
+  // back finds the game paused.
+  const pauseButton = document.getElementById('pause-button');
+  const pauseLabel = pauseButton.querySelector('span');
+  let playState = 'none';
+  Module.hooks.showPlayState = function (state) {
+    playState = state;
+    pauseButton.hidden = Module.page.watching || state === 'start';
+    pauseLabel.textContent = state === 'paused' ? 'Resume' : 'Pause';
+    pauseButton.setAttribute('aria-pressed', state === 'paused' ? 'true' : 'false');
+    document.body.dataset.play = state;
+  };
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden && playState === 'playing' && !Module.page.watching) Module.page.pressPause();
+  });
+
+  // ?replay=<url>: the page watches that run instead of playing.
+  const replayUrl = new URLSearchParams(window.location.search).get('replay');
+  const ReplayPath = '/tmp/watched.ferrow-replay';
+  let replayBytes = null;
+  if (replayUrl) {
+    Module.page.watching = true;
+    document.getElementById('play-instead').hidden = false;
+  }
+  let replayEnding = null;
+  Module.print = (text) => {
+    console.log(text);
+    const summary = /^frames=(\d+) level=(-?\d+) score=(-?\d+)/.exec(text);
+    if (summary) replayEnding = 'The run ended at level ' + summary[2] + ' with ' + summary[3] + ' points.';
+  };
+
+  let ready = false;
+  function start() {
+    if (!ready || Module.page.started) return;
+    Module.page.started = true;
+    prompt.remove();
+    Module.page.focusGame();
+    if (replayBytes) {
+      FS.writeFile(ReplayPath, replayBytes);
+      Module.callMain(['--replay', ReplayPath]);
+    } else {
+      Module.callMain([]);
+    }
+  }
+  function becomeReady(text) {
+    ready = true;
+    prompt.textContent = text;
+  }
+  Module.onRuntimeInitialized = function () {
+    for (const loaded of Module.page.whenFilesLoaded) loaded();
+    if (!replayUrl) {
+      becomeReady(
+        document.body.classList.contains('touch') ? 'Tap or press a key to play' : 'Click or press a key to play',
+      );
+      return;
+    }
+    prompt.textContent = 'Fetching the run\u2026';
+    fetch(replayUrl)
+      .then((response) => {
+        if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+        return response.arrayBuffer();
+      })
+      .then((buffer) => {
+        replayBytes = new Uint8Array(buffer);
+        becomeReady('Click or press a key to watch the run');
+      })
+      .catch((error) => {
+        prompt.textContent = 'The run could not be fetched (' + error.message + ').';
+      });
+  };
+  Module.onExit = function () {
+    stage.appendChild(prompt);
+    const again = replayBytes ? 'Reload the page to watch it again.' : 'Reload the page to play again.';
+    prompt.textContent = (replayEnding ? replayEnding + ' ' : 'Goodbye. ') + again;
+    pauseButton.hidden = true;
+  };
+  stage.addEventListener('pointerdown', start);
+  document.getElementById('stick-zones').addEventListener('pointerdown', start);
+  // A click on the picture gives it the keys again.
+  canvas.addEventListener('pointerdown', () => Module.page.focusGame());
+  // Tab leaves the picture for the page's controls: the game never sees it
+  // (its keyboard handling would keep the focus on the picture).
+  for (const type of ['keydown', 'keyup']) {
+    window.addEventListener(
+      type,
+      (event) => {
+        if (event.key === 'Tab' && event.target === canvas) event.stopPropagation();
+      },
+      true,
+    );
+  }
+  // A key starts the game unless it is typed into one of the page's controls.
+  window.addEventListener('keydown', (event) => {
+    if (
+      Module.page.started ||
+      !ready ||
+      (event.target.closest && event.target.closest('input, button, a, select, textarea'))
+    )
+      return;
+    event.preventDefault();
+    start();
+  });
+  // A pad's button starts the game too (sound then waits for a click or key).
+  function watchPads() {
+    if (Module.page.started) return;
+    const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    for (const pad of pads) {
+      if (pad && pad.buttons.some((button) => button.pressed)) start();
+    }
+    window.requestAnimationFrame(watchPads);
+  }
+  window.requestAnimationFrame(watchPads);
+})();
