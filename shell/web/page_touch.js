@@ -88,7 +88,14 @@
   }
   stage.addEventListener('pointerdown', (event) => {
     if (event.pointerType !== 'mouse') showTouchControls();
-    if (Module.page.sticksOutside()) return;
+    if (Module.page.sticksOutside()) {
+      // The sticks are elsewhere: a tap on the picture is a press the
+      // game's any-key poll sees (it starts play and skips screens).
+      if (event.pointerType === 'mouse' || !Module.page.started || Module.page.watching) return;
+      touchUsed = true;
+      touchSeen = false;
+      return;
+    }
     const box = stage.getBoundingClientRect();
     fingerDown(event, event.clientX < box.left + box.width / 2 ? 'move' : 'aim');
   });

@@ -593,6 +593,8 @@ async function tabThroughPage(page) {
     await page.keyboard.press('Tab');
     const now = await name();
     if (now.id === 'canvas') break;
+    // Past the last control the focus leaves the page for a press.
+    if (now.id === 'body') continue;
     reached.push(now.id);
     if (!now.ring) unringed.push(now.id);
   }
@@ -1270,11 +1272,11 @@ const hostileNames = [
   // Sixteen flags are 32 code points, 64 UTF-16 units: still 16 characters.
   { typed: '\u{1F1EB}\u{1F1F7}'.repeat(16), name: '\u{1F1EB}\u{1F1F7}'.repeat(16) },
   { typed: '\u{1F1EB}\u{1F1F7}'.repeat(17), name: null },
-  // A family joined by zero-width joiners is one character.
-  {
-    typed: '\u{1F468}\u200D\u{1F469}\u200D\u{1F467}'.repeat(16),
-    name: '\u{1F468}\u200D\u{1F469}\u200D\u{1F467}'.repeat(16),
-  },
+  // A hand with a skin tone is one character of two code points.
+  { typed: '\u{1F44B}\u{1F3FD}'.repeat(16), name: '\u{1F44B}\u{1F3FD}'.repeat(16) },
+  { typed: '\u{1F44B}\u{1F3FD}'.repeat(17), name: null },
+  // A family joined by zero-width joiners holds a format character.
+  { typed: '\u{1F468}\u200D\u{1F469}\u200D\u{1F467}', name: null },
   // e and a combining acute: one character, sent in its composed form.
   { typed: 'Jose\u0301', name: 'Jos\u00e9' },
   { typed: 'e\u0301'.repeat(16), name: '\u00e9'.repeat(16) },
@@ -1283,7 +1285,9 @@ const hostileNames = [
   { typed: 'Ada\u200B', name: null },
   { typed: 'Ada\uFEFF', name: null },
   { typed: 'Ada\u2028Lovelace', name: null },
-  { typed: 'Ada\u2029', name: null },
+  { typed: 'A\u2029da', name: null },
+  // White space at the ends goes, a paragraph separator among it.
+  { typed: 'Ada\u2029', name: 'Ada' },
   { typed: 'Ada\uE000', name: null },
   { typed: 'Ada\uD800', name: null },
   { typed: 'Ada\u0378', name: null },
