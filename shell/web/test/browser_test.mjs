@@ -474,19 +474,19 @@ async function playByTouch(browser, phone, errors) {
   );
   await shoot(page, `touch-${phone.name}-play`);
 
-  // A finger held still on the right half fires up, as the up arrow does.
+  // A finger held still on the aim stick (its zone, or the right half) fires up, as the up arrow does.
   const aimAt = await stickPoint(page, 'aim');
   const quiet = await countShotPixels(page, 'upper');
   await fingers.down(2, aimAt.x, aimAt.y);
   await sleep(700);
   const firing = await countShotPixels(page, 'upper');
   check(
-    `${name}: a finger held on the right half fires`,
+    `${name}: a finger held on the aim stick fires`,
     firing > quiet + 20,
     `shot-coloured pixels above the ship ${quiet} before, ${firing} while held`,
   );
 
-  // With it still held, a second finger dragged right on the left half moves
+  // With it still held, a second finger dragged right on the move stick moves
   // the ship right: its shots now rise from the right of the picture.
   const rightBefore = await countShotPixelsIn(page, 0.65, 0, 1, 0.5);
   const moveAt = await stickPoint(page, 'move');
@@ -502,7 +502,7 @@ async function playByTouch(browser, phone, errors) {
   const rightAfter = await countShotPixelsIn(page, 0.65, 0, 1, 0.5);
   await shoot(page, `touch-${phone.name}-moved`);
   check(
-    `${name}: a drag on the left half moves the ship while the other finger fires`,
+    `${name}: a drag on the move stick moves the ship while the other finger fires`,
     rightAfter > rightBefore + 50,
     `shot-coloured pixels in the right third above ${rightBefore} before the drag, ${rightAfter} after`,
   );
