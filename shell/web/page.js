@@ -112,16 +112,21 @@
   // A click on the picture gives it the keys again.
   canvas.addEventListener('pointerdown', () => Module.page.focusGame());
   // Tab leaves the picture for the page's controls: the game never sees it
-  // (its keyboard handling would keep the focus on the picture).
+  // (its keyboard handling would keep the focus on the picture). The
+  // picture shows its focus ring only when Tab brought the focus to it.
   for (const type of ['keydown', 'keyup']) {
     window.addEventListener(
       type,
       (event) => {
-        if (event.key === 'Tab' && event.target === canvas) event.stopPropagation();
+        if (event.key !== 'Tab') return;
+        if (type === 'keyup') canvas.classList.toggle('tabbed', document.activeElement === canvas);
+        if (event.target === canvas) event.stopPropagation();
       },
       true,
     );
   }
+  canvas.addEventListener('blur', () => canvas.classList.remove('tabbed'));
+
   // A key starts the game unless it is typed into one of the page's controls.
   window.addEventListener('keydown', (event) => {
     if (
