@@ -74,7 +74,10 @@ def write_service_worker(page, files):
     version = digest.hexdigest()[:16]
     worker = (HERE / "service_worker.js").read_text()
     worker = worker.replace("{{{ VERSION }}}", version)
-    worker = worker.replace("{{{ FILES }}}", json.dumps(["./"] + files))
+    files_list = "/* {{{ FILES }}} */ []"
+    if worker.count(files_list) != 1:
+        sys.exit("finish_page: the service worker does not name its file list once")
+    worker = worker.replace(files_list, json.dumps(["./"] + files))
     (page / "sw.js").write_text(worker)
     return version
 

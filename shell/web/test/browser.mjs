@@ -9,9 +9,16 @@ export const Chromium = '/usr/bin/chromium';
 
 // The flags this machine's closed network needs (no background connections).
 const flags = [
-  '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+  '--headless=new',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--disable-background-timer-throttling',
+  '--disable-renderer-backgrounding',
   '--disable-backgrounding-occluded-windows',
 ];
 
@@ -108,6 +115,10 @@ export async function countColours(page, x0, y0, x1, y1, test) {
       }
       return count;
     },
-    x0, y0, x1, y1, test.toString(),
+    x0,
+    y0,
+    x1,
+    y1,
+    test.toString(),
   );
 }
