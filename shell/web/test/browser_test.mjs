@@ -24,6 +24,7 @@ import { gunzipSync } from 'node:zlib';
 import {
   countColours, countFrames, launch, makeProfile, readPicture, removeProfile, sleep, tap,
 } from './browser.mjs';
+import { checkPictureScaling } from './picture_scaling.mjs';
 
 const [url, shotsDir] = process.argv.slice(2);
 // The desktop game's folder (ferrow beside its img, model, snd and bgm).
@@ -958,6 +959,7 @@ async function playNewBuild() {
 async function playOnPhones() {
   const errors = [];
   await inOwnBrowser('phones: the runs went through', async (browser) => {
+    await checkPictureScaling(browser, check);
     await frameRateAt1080p(browser, errors);
     for (const phone of phones) await playByTouch(browser, phone, errors);
     check('phones: no error on the way', errors.length === 0, errors.join('; '));
