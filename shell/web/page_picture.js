@@ -191,8 +191,14 @@
     if (fitCanvas()) draw();
   });
 
-  view.addEventListener('webglcontextlost', (event) => event.preventDefault());
+  // A lost context (the GPU reset, say) hands the frames back to the kit's
+  // canvas until it is restored.
+  view.addEventListener('webglcontextlost', (event) => {
+    event.preventDefault();
+    view.style.visibility = 'hidden';
+  });
   view.addEventListener('webglcontextrestored', () => {
+    view.style.visibility = 'visible';
     setUp();
     if (lastFrame) upload(lastFrame.pixels, lastFrame.pitch, 0, Height);
     draw();
@@ -219,6 +225,10 @@
 
   Module.showPicture = function (pixels, pitch, top, bottom, wholeOnly) {
     lastFrame = { pixels, pitch };
+    if (gl.isContextLost()) {
+      counted();
+      return 0;
+    }
     const changed = !textureFilled || top < bottom || (wholeOnly !== 0) !== wholeFactorsOnly;
     wholeFactorsOnly = wholeOnly !== 0;
     upload(pixels, pitch, top, bottom);
