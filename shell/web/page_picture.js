@@ -39,15 +39,30 @@
     for (const watch of firstPictureWatchers.splice(0)) watch();
   }
 
-  const forcedCopy = new URLSearchParams(window.location.search).get('picture') === 'copy';
+  // ?picture=copy keeps to the kit's canvas; ?picture=webgl (or
+  // Module.pictureOnAnyRenderer) takes WebGL even where the browser renders
+  // it in software. Software WebGL (SwiftShader, llvmpipe: a browser without
+  // a GPU, headless chromium) costs more than the canvas copy, and slowed the
+  // game to a few frames a second here, as software OpenGL does on the
+  // desktop (present.cpp).
+  const asked = new URLSearchParams(window.location.search).get('picture');
+  const anyRenderer = asked === 'webgl' || Module.pictureOnAnyRenderer === true;
   const view = document.createElement('canvas');
-  const gl = forcedCopy
+  let gl = asked === 'copy'
     ? null
     : view.getContext('webgl', {
       alpha: false, antialias: false, depth: false, stencil: false,
       premultipliedAlpha: false, preserveDrawingBuffer: false, powerPreference: 'low-power',
+      failIfMajorPerformanceCaveat: !anyRenderer,
     });
+  if (gl && !anyRenderer && softwareRenderer(gl)) gl = null;
   const program = gl && makeProgram(gl);
+
+  function softwareRenderer(gl) {
+    const info = gl.getExtension('WEBGL_debug_renderer_info');
+    const name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER)).toLowerCase();
+    return ['swiftshader', 'llvmpipe', 'softpipe', 'swrast', 'software'].some((word) => name.includes(word));
+  }
   if (!program) {
     Module.showPicture = () => {
       counted();

@@ -44,7 +44,9 @@ async function openPictureStage(page, width, height) {
     <div id="stage" style="position:absolute;left:16px;top:8px;width:${width}px;height:${height}px">
     <canvas id="canvas" width="640" height="480" style="width:100%;height:100%"></canvas></div></body>`);
   await page.evaluate((width, height) => {
-    window.Module = {};
+    // Headless chromium renders WebGL in software, where the page keeps to
+    // the canvas copy unless told otherwise.
+    window.Module = { pictureOnAnyRenderer: true };
     window.HEAPU8 = new Uint8Array(width * height * 4);
   }, Width, Height);
   await page.addScriptTag({ content: pictureScript });
