@@ -36,4 +36,12 @@ void TogglePageFullscreen() {
   });
 }
 
+bool ShowOnPage(const void* pixels, int pitch, int top, int bottom, bool wholeFactorsOnly) {
+  // clang-format off
+  return EM_ASM_INT({
+    return Module.hooks.showPicture ? Module.hooks.showPicture($0, $1, $2, $3, $4) : 0;
+  }, pixels, pitch, top, bottom, wholeFactorsOnly ? 1 : 0) != 0;
+  // clang-format on
+}
+
 }  // namespace kit::detail

@@ -10,6 +10,7 @@ const emscripten = {
   FS: 'readonly',
   IDBFS: 'readonly',
   HEAP32: 'readonly',
+  HEAPU8: 'readonly',
   abort: 'readonly',
   addRunDependency: 'readonly',
   removeRunDependency: 'readonly',

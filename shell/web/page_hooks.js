@@ -33,4 +33,9 @@ Module.hooks = Object.seal({
   // the last look, asked once a frame; the game then applies it.
   // page_sound.js.
   takeSettingsChange: null,
+  // showPicture(pixels, pitch, top, bottom, wholeFactorsOnly) -> bool: each
+  // present hands the page the frame (BGRA at HEAPU8[pixels], pitch bytes a
+  // row) and the rows [top, bottom) that changed; true where the page showed
+  // it (WebGL) so the kit need not draw its canvas. page_picture.js.
+  showPicture: null,
 });

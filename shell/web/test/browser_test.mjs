@@ -22,6 +22,7 @@ import { fileURLToPath } from 'node:url';
 import { gunzipSync } from 'node:zlib';
 
 import { countColours, countFrames, launch, makeProfile, readPicture, removeProfile, sleep, tap } from './browser.mjs';
+import { checkPictureScaling } from './picture_scaling.mjs';
 
 const [url, shotsDir] = process.argv.slice(2);
 // The desktop game's folder (ferrow beside its img, model, snd and bgm).
@@ -1020,11 +1021,14 @@ async function watchTheDownload() {
     await page.emulateNetworkConditions({ download: 2e6, upload: 2e6, latency: 20 });
     await page.evaluateOnNewDocument(() => {
       window.progressSeen = [];
+      window.progressCounts = [];
       const look = () => {
         const bar = document.getElementById('progress');
         if (bar && bar.isConnected && bar.offsetWidth > 0) {
           const last = window.progressSeen[window.progressSeen.length - 1];
           if (last !== bar.value) window.progressSeen.push(bar.value);
+          const count = document.getElementById('progress-count');
+          if (count) window.progressCounts.push(count.textContent);
         }
         setTimeout(look, 20);
       };
@@ -1046,6 +1050,23 @@ async function watchTheDownload() {
       name,
       between.length >= 3 && rising && seen[seen.length - 1] === 1 && gone,
       `values seen ${seen.map((value) => value.toFixed(2)).join(' ')}, gone at the end ${gone}`,
+    );
+    // Beside the bar, how much has come of the download's size, and its share.
+    const counts = await page.evaluate(() => window.progressCounts);
+    const shares = counts.map((text) => /^([\d.]+) of ([\d.]+) MB \u00b7 (\d+) %$/.exec(text));
+    const total = shares.length > 0 && shares[0] ? Number(shares[0][2]) : 0;
+    const partway = shares.filter(
+      (got) =>
+        got &&
+        Number(got[3]) > 0 &&
+        Number(got[3]) < 100 &&
+        Math.abs((Number(got[1]) / total) * 100 - Number(got[3])) < 1 + 6 / total,
+    );
+    const whole = shares.length > 0 && shares[shares.length - 1]?.[3] === '100';
+    check(
+      "the bar tells the download's size in MB and its share in %",
+      shares.every((got) => got !== null) && total > 1 && partway.length >= 3 && whole,
+      `texts seen ${[...new Set(counts)].slice(0, 6).join(' | ')}`,
     );
   });
 }
@@ -1215,6 +1236,7 @@ async function playNewBuild() {
 async function playOnPhones() {
   const errors = [];
   await inOwnBrowser('phones: the runs went through', async (browser) => {
+    await checkPictureScaling(browser, check);
     await frameRateAt1080p(browser, errors);
     for (const phone of phones) await playByTouch(browser, phone, errors);
     check('phones: no error on the way', errors.length === 0, errors.join('; '));
