@@ -30,6 +30,16 @@ void LoadSoundEffects(int seLevel) {
   ChangeVolumeSoundMem(seLevel, deathSound);
 }
 
+void ApplyAudioVolumes() {
+  const AudioVolumes volumes = ReadAudioConfig();
+  const int seLevel = VolumeLevel(volumes.seVolume);
+  for (const int32_t sound :
+       {shotSound, damageSound, itemSound, deathSound, hitSound, breakSound}) {
+    ChangeVolumeSoundMem(seLevel, sound);
+  }
+  ChangeVolumeSoundMem(VolumeLevel(volumes.bgmVolume), musicTrack);
+}
+
 void SetupAudio() {
   const AudioVolumes volumes = ReadAudioConfig();
   const int seLevel = VolumeLevel(volumes.seVolume);

@@ -12,4 +12,7 @@ extern int32_t breakSound;
 extern int32_t musicTrack;
 
 void SetupAudio();
+// Reads config.ini again and gives every sound its volume, at once (the
+// page's volume sliders change the file while the game runs).
+void ApplyAudioVolumes();
 void LoadSoundEffects(int seLevel);

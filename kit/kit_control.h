@@ -106,8 +106,29 @@ void SetFrameWatcher(std::function<void(int64_t frame)> watcher);
 
 // True in the browser build.
 bool RunsInBrowser();
-// In the browser, hands a finished run's replay file to the page, which
-// offers it to the player to save; elsewhere it does nothing.
-void OfferRunToPage(const std::string& replayBytes);
+// In the browser, hands a finished run's replay file and its score to the
+// page, which offers the run to the player to save and tells the score;
+// elsewhere it does nothing. (The page's side: shell/web/page_hooks.js.)
+void OfferRunToPage(const std::string& replayBytes, int32_t score);
+
+// What the game shows, told to the page around it (its Pause button reads
+// Resume while paused, a hidden tab pauses play); elsewhere nothing.
+enum class PlayState { StartScreen, Playing, Paused };
+void ShowPlayStateToPage(PlayState state);
+
+// Called from ProcessMessage when the page has changed the player's settings
+// (config.ini), so that the game applies them at once; an empty function
+// removes it. Never called outside the browser.
+void SetPageSettingsWatcher(std::function<void()> watcher);
+
+// Where the page's touch sticks land in the first pad's record: the aim on
+// the two axes and the pause on the button (counted from 1) that the
+// player's key.ini reads them from. Until set, touch only moves.
+struct TouchBindings {
+  int pauseButton = 0;
+  int DINPUT_JOYSTATE::*aimX = nullptr;
+  int DINPUT_JOYSTATE::*aimY = nullptr;
+};
+void SetTouchBindings(const TouchBindings& bindings);
 
 }  // namespace kit

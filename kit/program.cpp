@@ -92,6 +92,7 @@ int ProcessMessage() {
   if (program.closing) return -1;
   if (!program.started) return ReadCloseRequested() ? -1 : 0;
   kit::detail::PumpEvents();
+  kit::detail::CheckPageSettings();
   // While the window is minimised or in the background the game waits here.
   while (kit::detail::WindowHidden() && !ReadCloseRequested()) {
     kit::detail::WaitForWindowEvent(100);

@@ -25,6 +25,19 @@
 
 namespace {
 
+int DINPUT_JOYSTATE::*PadAxisField(int32_t axis) {
+  switch (axis) {
+    case PadAxisRx:
+      return &DINPUT_JOYSTATE::Rx;
+    case PadAxisRy:
+      return &DINPUT_JOYSTATE::Ry;
+    case PadAxisRz:
+      return &DINPUT_JOYSTATE::Rz;
+    default:
+      return &DINPUT_JOYSTATE::Z;
+  }
+}
+
 void PrepareControls(ControlState& controls) {
   controlState = &controls;
   controls.moveX = 0;
@@ -34,6 +47,9 @@ void PrepareControls(ControlState& controls) {
   controls.pauseHeld = 0;
   LoadKeyConfig(controls);
   SetUseDirectInputFlag(controls.useDirectInput ? TRUE : FALSE);
+  // The page's touch sticks aim and pause where key.ini says.
+  kit::SetTouchBindings({controls.pauseButton, PadAxisField(controls.attackAxisX),
+                         PadAxisField(controls.attackAxisY)});
 }
 
 void StartNewLevelOne(Progress& progress) {
@@ -61,6 +77,7 @@ void RestartAfterLostRun(GameInstances& game) {
 // before the start screen.
 void PrepareSoundsAndRecords(GameInstances& game) {
   SetupAudio();
+  kit::SetPageSettingsWatcher(ApplyAudioVolumes);
   PrepareControls(game.controls);
   game.ship = InitialShip();
   playerShip = &game.ship;
@@ -147,6 +164,7 @@ int RunGame(const std::function<void()>& afterLoop, const std::function<void()>&
   while (ProcessMessage() == 0) RunFrame(game);
   if (afterLoop) afterLoop();
 
+  kit::SetPageSettingsWatcher({});
   DxLib_End();
   UnpublishGame();
   return 0;

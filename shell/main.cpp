@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "kit/kit_control.h"
 #include "replay/kept_runs.h"
@@ -36,7 +37,9 @@ int main(int argc, char* argv[]) try {
       break;
   }
   // The page offers each finished run to the player to save.
-  if (kit::RunsInBrowser()) return PlayKeepingFinishedRuns(kit::OfferRunToPage);
+  if (kit::RunsInBrowser()) {
+    return PlayKeepingFinishedRuns([](const std::string& run) { kit::OfferRunToPage(run, score); });
+  }
   // The desktop keeps them in the data folder. The copy comes at the start
   // screen's first poll, before the next run sets the score back to 0.
   return PlayKeepingFinishedRuns([](const std::string& run) { KeepFinishedRun(".", run, score); });

@@ -2,6 +2,7 @@
 
 #include "controls/sampling.h"
 #include "kit/kit.h"
+#include "kit/kit_control.h"
 #include "shell/resources.h"
 
 namespace {
@@ -22,6 +23,11 @@ void CheckPause(ControlState& controls) {
   // Only the first frame of a press pauses; holding the button does not pause again.
   if (controls.pauseHeld != 1) return;
   DrawPauseOverlay();
+  kit::ShowPlayStateToPage(kit::PlayState::Paused);
+  // However the pause ends, play goes on (or the window closes).
+  struct Resumed {
+    ~Resumed() { kit::ShowPlayStateToPage(kit::PlayState::Playing); }
+  } resumed;
 
   while (controls.pauseHeld > 0) {
     WaitTimer(PollMilliseconds);

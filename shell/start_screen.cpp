@@ -1,4 +1,5 @@
 #include "kit/kit.h"
+#include "kit/kit_control.h"
 #include "shell/resources.h"
 #include "shell/screens.h"
 
@@ -22,6 +23,7 @@ void DrawStartFrame(StarLayers& stars, bool withPrompt) {
 void KeepStartScreenGoingAfterClose(bool keep) { goesOnAfterClose = keep; }
 
 bool ShowStartScreen(StarLayers& stars) {
+  kit::ShowPlayStateToPage(kit::PlayState::StartScreen);
   // A key still down from before must be let go first, so it cannot start the run.
   while (CheckHitKeyAll(7) != 0) {
     DrawStartFrame(stars, true);
@@ -42,5 +44,6 @@ bool ShowStartScreen(StarLayers& stars) {
     DrawStartFrame(stars, i % 2 == 1);
     if (ProcessMessage() == -1) return goesOnAfterClose;
   }
+  kit::ShowPlayStateToPage(kit::PlayState::Playing);
   return true;
 }

@@ -17,4 +17,8 @@ std::string WithForwardSlashes(const std::string& path);
 // Seeds from the clock unless SRand has already set a seed (DxLib_Init).
 void SeedRandomFromClockUnlessSet();
 
+// In the browser, calls the settings watcher when the page has changed the
+// player's settings (browser_page.cpp); elsewhere nothing.
+void CheckPageSettings();
+
 }  // namespace kit::detail

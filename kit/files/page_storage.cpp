@@ -9,7 +9,7 @@ namespace kit::detail {
 
 void StoreSavedFiles() {
   EM_ASM({
-    if (Module.storeSavedFiles) Module.storeSavedFiles();
+    if (Module.hooks.storeSavedFiles) Module.hooks.storeSavedFiles();
   });
 }
 

@@ -109,6 +109,11 @@ void SetInputHints() {
   // and pads keep working with no focused window (headless runs).
   SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+#ifdef __EMSCRIPTEN__
+  // In a page the game's keys are the picture's: typed into the page's fields
+  // and buttons they stay theirs.
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+#endif
 }
 
 void StartInput() {

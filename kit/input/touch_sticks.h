@@ -5,13 +5,15 @@
 #pragma once
 
 #include "kit/kit.h"
+#include "kit/kit_control.h"
 
 namespace kit::detail {
 
 struct TouchSticks {
   // Whether the page has been touched at all: until then there is no touch pad.
   bool used = false;
-  // Deflections in the pad's units, -1000..1000, +x right, +y down.
+  // Deflections in the pad's units, within a full deflection
+  // (FullStickDeflection, which the page is told with every read), +x right, +y down.
   int moveX = 0;
   int moveY = 0;
   int aimX = 0;
@@ -25,10 +27,12 @@ TouchSticks ReadTouchSticks();
 // since the last time this was asked (a quick tap between two looks counts).
 bool TouchDown();
 
-// The sticks added to a pad record as a pad's own sticks read (the aim stick
-// on the right stick's axes, Rz and Z, which the default key.ini aims with;
-// pause on button 10), each axis kept within a full deflection, so that a
-// real pad and the touch screen both steer.
+// The sticks added to a pad record as a pad's own sticks read: the aim
+// stick on the axes and the pause on the button that key.ini binds
+// (SetTouchBindings), each axis kept within a full deflection, so that a real
+// pad and the touch screen both steer. The second form uses the bindings set.
+void AddTouchSticks(const TouchSticks& sticks, const TouchBindings& bindings,
+                    DINPUT_JOYSTATE& state);
 void AddTouchSticks(const TouchSticks& sticks, DINPUT_JOYSTATE& state);
 
 }  // namespace kit::detail

@@ -1,21 +1,21 @@
-// The touch sticks of the page around the game (page.js): the page follows
-// the fingers and hands over their deflections in the pad's units.
+// The touch sticks of the page around the game (page_touch.js): the page
+// follows the fingers and hands over their deflections in the pad's units.
 #include <emscripten.h>
 
 #include "kit/input/touch_sticks.h"
 
 namespace {
 
-// The record page.js fills: used, move x and y, aim x and y, pause.
+// The record the page fills: used, move x and y, aim x and y, pause.
 enum TouchField { Used, MoveX, MoveY, AimX, AimY, Pause, FieldCount };
 
 // clang-format off
-EM_JS(void, ReadPageTouchSticks, (int* fields, int count), {
-  if (Module.readTouchSticks) Module.readTouchSticks(fields >> 2, count);
+EM_JS(void, ReadPageTouchSticks, (int* fields, int count, int fullDeflection), {
+  if (Module.hooks.readTouchSticks) Module.hooks.readTouchSticks(fields >> 2, count, fullDeflection);
 });
 
 EM_JS(int, PageTouchDown, (), {
-  return Module.touchDown && Module.touchDown() ? 1 : 0;
+  return Module.hooks.touchDown && Module.hooks.touchDown() ? 1 : 0;
 });
 // clang-format on
 
@@ -25,7 +25,7 @@ namespace kit::detail {
 
 TouchSticks ReadTouchSticks() {
   int fields[FieldCount] = {};
-  ReadPageTouchSticks(fields, FieldCount);
+  ReadPageTouchSticks(fields, FieldCount, FullStickDeflection);
   TouchSticks sticks;
   sticks.used = fields[Used] != 0;
   sticks.moveX = fields[MoveX];

@@ -115,11 +115,16 @@ void ApplyGain(int, void* stream, int length, void* userData) {
   }
 }
 
+// Set by the M key: the output is silence.
+std::atomic<bool> outputMuted{false};
+
 // What the mixer sends to the output, kept for kit::TakeOutputLevel.
 std::atomic<int> outputPeak{0};
 std::atomic<int64_t> outputPeriods{0};
 
 void ListenToOutput(void*, Uint8* stream, int length) {
+  if (outputMuted.load(std::memory_order_relaxed))
+    std::memset(stream, 0, static_cast<size_t>(length));
   const auto* samples = reinterpret_cast<const Sint16*>(stream);
   int peak = 0;
   for (int i = 0; i < length / static_cast<int>(sizeof(Sint16)); ++i) {
@@ -255,6 +260,7 @@ void StartSound(bool silent) {
 }
 
 void StopSound() {
+  outputMuted = false;
   if (soundSystem.mixerOpen) {
     Mix_HaltChannel(-1);
     for (SoundRecord& sound : soundSystem.sounds) {
@@ -291,6 +297,21 @@ namespace kit {
 void DecodeMp3sWhole(bool whole) { detail::streamMp3 = !whole; }
 
 }  // namespace kit
+
+bool kit::detail::HandleSoundKey(const SDL_KeyboardEvent& key) {
+#ifdef __EMSCRIPTEN__
+  (void)key;
+  return false;
+#else
+  const Uint16 modifiers = KMOD_SHIFT | KMOD_CTRL | KMOD_ALT | KMOD_GUI;
+  if (key.keysym.scancode != SDL_SCANCODE_M || (key.keysym.mod & modifiers) != 0) return false;
+  // A held key repeats: only its first press switches.
+  if (key.type == SDL_KEYDOWN && key.repeat == 0) outputMuted = !outputMuted;
+  return true;
+#endif
+}
+
+bool kit::detail::OutputMuted() { return outputMuted; }
 
 kit::OutputLevel kit::TakeOutputLevel() {
   return OutputLevel{kit::detail::outputPeak.exchange(0), kit::detail::outputPeriods.exchange(0)};

@@ -3,6 +3,8 @@
 // Nothing outside kit/ includes this, but tests.
 #pragma once
 
+#include <SDL2/SDL.h>
+
 #include <cstdint>
 
 namespace kit::detail {
@@ -10,6 +12,12 @@ namespace kit::detail {
 // Opens the sound device, or the silent output.
 void StartSound(bool silent);
 void StopSound();
+// The M key, the kit's own on the desktop (the game has no M): its first
+// press mutes the output and the next brings the sound back, until the kit
+// stops. True when the key was M. In a browser the page mutes
+// and this takes nothing.
+bool HandleSoundKey(const SDL_KeyboardEvent& key);
+bool OutputMuted();
 
 // The gain of a ChangeVolumeSoundMem level in decibels: 50 * log10(level / 255),
 // never below -100 dB, 0 dB from 255 up. Level 0 and below is silence (minus infinity).

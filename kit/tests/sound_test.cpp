@@ -347,6 +347,51 @@ TEST_F(SoundTest, VolumeScalesTheSamplesByTheCurve) {
   }
 }
 
+SDL_KeyboardEvent KeyEvent(Uint32 type, SDL_Scancode scancode, Uint16 modifiers = KMOD_NONE,
+                           Uint8 repeat = 0) {
+  SDL_KeyboardEvent key{};
+  key.type = type;
+  key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  key.repeat = repeat;
+  key.keysym.scancode = scancode;
+  key.keysym.mod = modifiers;
+  return key;
+}
+
+TEST_F(SoundTest, TheMKeyMutesTheOutputAndBringsItBack) {
+  int handle = LoadTone("steady.wav", 3000, 16000);
+  ASSERT_NE(handle, -1);
+  ChangeVolumeSoundMem(255, handle);
+  ASSERT_EQ(PlaySoundMem(handle, DX_PLAYTYPE_LOOP, TRUE), 0);
+  EXPECT_NEAR(PeakOverNextPeriods(), 16000, 6);
+
+  struct Press {
+    const char* name;
+    SDL_KeyboardEvent key;
+    bool taken;
+    bool mutedAfter;
+  };
+  const Press presses[] = {
+      {"M mutes", KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_M), true, true},
+      {"its repeat changes nothing", KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_M, KMOD_NONE, 1), true,
+       true},
+      {"its release changes nothing", KeyEvent(SDL_KEYUP, SDL_SCANCODE_M), true, true},
+      {"Ctrl+M is not the kit's", KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_M, KMOD_LCTRL), false, true},
+      {"another key is not the kit's", KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_N), false, true},
+      {"M again brings the sound back", KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_M), true, false},
+  };
+  for (const Press& press : presses) {
+    EXPECT_EQ(kit::detail::HandleSoundKey(press.key), press.taken) << press.name;
+    EXPECT_EQ(kit::detail::OutputMuted(), press.mutedAfter) << press.name;
+    if (press.mutedAfter) {
+      EXPECT_EQ(PeakOverNextPeriods(), 0) << press.name;
+    } else {
+      EXPECT_NEAR(PeakOverNextPeriods(), 16000, 6) << press.name;
+    }
+  }
+  Mix_HaltChannel(-1);
+}
+
 TEST_F(SoundTest, NoSoundDeviceFallsBackToSilentOutput) {
   const char* previous = std::getenv("SDL_AUDIODRIVER");
   std::string previousDriver = previous != nullptr ? previous : "";

@@ -19,7 +19,8 @@ constexpr int MaxCanvasFactor = 3;
 }  // namespace
 
 void MatchWindowToPage(SDL_Window* window) {
-  const int asked = EM_ASM_INT({ return Module.pictureFactor ? Module.pictureFactor() : 1; });
+  const int asked =
+      EM_ASM_INT({ return Module.hooks.pictureFactor ? Module.hooks.pictureFactor() : 1; });
   const int factor = std::clamp(asked, 1, MaxCanvasFactor);
   int width = 0;
   int height = 0;
@@ -31,8 +32,16 @@ void MatchWindowToPage(SDL_Window* window) {
 
 void TogglePageFullscreen() {
   EM_ASM({
-    if (Module.toggleFullscreen) Module.toggleFullscreen();
+    if (Module.hooks.toggleFullscreen) Module.hooks.toggleFullscreen();
   });
+}
+
+bool ShowOnPage(const void* pixels, int pitch, int top, int bottom, bool wholeFactorsOnly) {
+  // clang-format off
+  return EM_ASM_INT({
+    return Module.hooks.showPicture ? Module.hooks.showPicture($0, $1, $2, $3, $4) : 0;
+  }, pixels, pitch, top, bottom, wholeFactorsOnly ? 1 : 0) != 0;
+  // clang-format on
 }
 
 }  // namespace kit::detail

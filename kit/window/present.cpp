@@ -64,6 +64,22 @@ bool showsKeptFrameUnscaled = false;
 // Per row, the pieces where the back buffer may differ from the kept frame.
 std::vector<uint64_t> changedPieces;
 
+// The page draws the frames itself (page_window.cpp).
+bool pageShowsFrames = false;
+
+#ifdef __EMSCRIPTEN__
+// The rows [top, bottom) that hold any of the changed pieces.
+kit::detail::RowSpan ChangedRows(const std::vector<uint64_t>& changed) {
+  kit::detail::RowSpan rows;
+  const int height = static_cast<int>(changed.size());
+  while (rows.top < height && changed[static_cast<size_t>(rows.top)] == 0) ++rows.top;
+  rows.bottom = height;
+  while (rows.bottom > rows.top && changed[static_cast<size_t>(rows.bottom - 1)] == 0)
+    --rows.bottom;
+  return rows;
+}
+#endif
+
 // ---- OpenGL: textures scaled by the GPU ------------------------------------
 
 SDL_Renderer* glRenderer = nullptr;
@@ -377,6 +393,7 @@ bool OpenPresentation(const char* title, bool windowed) {
   lastSurface = LastSurface{};
   showsKeptFrameUnscaled = false;
   haveFrame = false;
+  pageShowsFrames = false;
   SpoilBorders();
   return true;
 }
@@ -413,6 +430,21 @@ void PresentBackBuffer() {
   // Straight from the back buffer, which then becomes the frame kept for
   // showing again, without a copy.
   const bool changedKnown = PiecesChangedSinceKeptFrame(changedPieces);
+#ifdef __EMSCRIPTEN__
+  // The page scales the picture on the GPU where it can, from the rows that
+  // changed since the frame it holds.
+  const kit::detail::RowSpan rows =
+      changedKnown ? ChangedRows(changedPieces) : kit::detail::RowSpan{0, picture->h};
+  if (kit::detail::ShowOnPage(picture->pixels, picture->pitch, rows.top, rows.bottom,
+                              wholeFactorsOnly)) {
+    TakeBordersSpoiled();
+    KeepPresentedFrame();
+    haveFrame = true;
+    pageShowsFrames = true;
+    return;
+  }
+  pageShowsFrames = false;
+#endif
   ShowThroughCopy(picture, TakeBordersSpoiled(), changedKnown);
   KeepPresentedFrame();
   haveFrame = true;
@@ -420,6 +452,8 @@ void PresentBackBuffer() {
 
 void PresentLastFrameAgain() {
   if (window == nullptr) return;
+  // The page keeps its own picture, and draws it again at a new size itself.
+  if (pageShowsFrames) return;
   if (glRenderer != nullptr) {
     if (!haveFrame) {
       SDL_SetRenderDrawColor(glRenderer, 0, 0, 0, 255);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kit/input/input_internal.h"
+#include "kit/sound/sound_internal.h"
 #include "kit/window/display_mode.h"
 #include "kit/window/window_internal.h"
 #include "kit/window/x11_image.h"
@@ -94,8 +95,12 @@ void RouteEvent(const SDL_Event& event) {
     return;
   }
   NoteWindowEvent(event);
-  // The full-screen keys are the kit's own: the game's input never sees them.
+  // The full-screen keys and M (sound off and on) are the kit's own: the
+  // game's input never sees them.
   if (kit::detail::HandleDisplayEvent(event)) return;
+  if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) &&
+      kit::detail::HandleSoundKey(event.key))
+    return;
   kit::detail::HandleInputEvent(event);
 }
 

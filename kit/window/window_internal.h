@@ -50,6 +50,11 @@ const PresentChoice& CurrentPresentChoice();
 void MatchWindowToPage(SDL_Window* window);
 // Asks the page to enter or leave full screen.
 void TogglePageFullscreen();
+// Hands the page a presented frame (32-bit pixels, rows pitch bytes apart);
+// rows [top, bottom) may differ from the frame it was handed last. The page
+// counts every frame; it returns true where it drew the picture itself (on
+// the GPU), false where the canvas is to be drawn as before.
+bool ShowOnPage(const void* pixels, int pitch, int top, int bottom, bool wholeFactorsOnly);
 
 // ---- Frame pacing (frame_pacing.cpp) -----------------------------------
 

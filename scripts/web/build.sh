@@ -22,12 +22,15 @@ as_root=()
 prefix="$("${as_root[@]}" bash scripts/web/build-libs.sh | tail -n1)"
 
 # The images, models, sounds and music come from the desktop build's
-# generator, the page's icons are the desktop's.
+# generator, the page's icons are the desktop's, and the still of the game
+# behind the page's first prompt is the desktop's screenshot (a frame of a
+# stored run, played back headless by the game).
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$jobs" --target ferrow_assets ferrow_icons
+cmake --build "$build" -j "$jobs" --target ferrow_assets ferrow_icons ferrow_screenshot
 
 emcmake cmake -S shell/web -B "$build_web" -DCMAKE_BUILD_TYPE=Release \
   -DFERROW_WEB_PREFIX="$prefix" -DFERROW_GAME_FILES="$PWD/$build/game" \
-  -DFERROW_ICONS="$PWD/$build/shell/desktop/icons" -DFERROW_BOARD_URL="${BOARD_URL:-}" >/dev/null
+  -DFERROW_ICONS="$PWD/$build/shell/desktop/icons" -DFERROW_STILL="$PWD/$build/screenshots/ferrow-1.png" \
+  -DFERROW_BOARD_URL="${BOARD_URL:-}" >/dev/null
 cmake --build "$build_web" -j "$jobs"
 echo "The page is in $build_web/page/"

@@ -22,3 +22,12 @@ if ! cmp -s "$test_dir/package-lock.json" "$installed"; then
   (cd "$test_dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
   cp "$test_dir/package-lock.json" "$installed"
 fi
+
+# The page's formatter and linter (scripts/web/lint.sh), likewise from their
+# lock file.
+web_dir="$here/../../shell/web"
+installed="$web_dir/node_modules/.installed-from-lock.json"
+if ! cmp -s "$web_dir/package-lock.json" "$installed"; then
+  (cd "$web_dir" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$web_dir/package-lock.json" "$installed"
+fi

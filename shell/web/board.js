@@ -3,6 +3,8 @@
 // game over "submit this run" sends the finished run under a name. The board
 // plays each run again itself before its score counts.
 (function () {
+  'use strict';
+  if (typeof document === 'undefined') return;
   const boardUrl = typeof ferrowBoardUrl === 'string' ? ferrowBoardUrl.replace(/\/+$/, '') : '';
   const section = document.getElementById('board');
   if (!boardUrl || !section) return;
@@ -18,24 +20,31 @@
       .then((top) => {
         list.replaceChildren();
         for (const run of top.runs) {
+          // Each row a link that watches the run here; the name as the
+          // player wrote it, isolated from the text around it.
           const row = document.createElement('li');
-          const cells = { score: run.score, name: run.name, level: 'level ' + run.level };
+          const link = document.createElement('a');
+          link.href = '?replay=' + encodeURIComponent(boardUrl + '/api/runs/' + run.id + '/replay');
+          const cells = { score: String(run.score), name: String(run.name), level: 'level ' + run.level };
           for (const part of Object.keys(cells)) {
             const cell = document.createElement(part === 'name' ? 'bdi' : 'span');
             cell.className = part;
             cell.textContent = cells[part];
-            row.appendChild(cell);
+            link.appendChild(cell);
           }
-          row.title = 'Watch this run';
-          row.addEventListener('click', () => {
-            const replay = boardUrl + '/api/runs/' + run.id + '/replay';
-            window.location.search = '?replay=' + encodeURIComponent(replay);
-          });
+          link.title = 'Watch this run';
+          link.setAttribute(
+            'aria-label',
+            'Watch the run of ' + run.score + ' points, level ' + run.level + ', by ' + run.name,
+          );
+          row.appendChild(link);
           list.appendChild(row);
         }
         if (top.runs.length === 0) list.textContent = 'No runs yet.';
       })
-      .catch(() => { list.textContent = 'The board does not answer.'; });
+      .catch(() => {
+        list.textContent = 'The board does not answer.';
+      });
   }
 
   // Asks until the board has played the run again.
@@ -52,18 +61,30 @@
           setTimeout(() => awaitVerdict(id), 500);
         }
       })
-      .catch(() => { status.textContent = 'The board does not answer.'; });
+      .catch(() => {
+        status.textContent = 'The board does not answer.';
+      });
   }
+
+  const checkName = Module.page.checkBoardName;
 
   let finishedRun = null;
   form.addEventListener('submit', (event) => {
     event.preventDefault();
     if (!finishedRun) return;
+    const checked = checkName(nameField.value);
+    if (checked.error) {
+      status.textContent = checked.error;
+      nameField.setAttribute('aria-invalid', 'true');
+      nameField.focus();
+      return;
+    }
+    nameField.removeAttribute('aria-invalid');
     const run = finishedRun;
     finishedRun = null;
     form.querySelector('button').disabled = true;
     status.textContent = 'sending…';
-    fetch(boardUrl + '/api/runs?name=' + encodeURIComponent(nameField.value), {
+    fetch(boardUrl + '/api/runs?name=' + encodeURIComponent(checked.name), {
       method: 'POST',
       headers: { 'Content-Type': 'application/octet-stream' },
       body: run,
@@ -85,9 +106,6 @@
         form.querySelector('button').disabled = false;
       });
   });
-  // Keys typed into the name are the form's, not the game's.
-  nameField.addEventListener('keydown', (event) => event.stopPropagation());
-  nameField.addEventListener('keyup', (event) => event.stopPropagation());
 
   // page.js hands over each finished run.
   window.ferrowBoard = {

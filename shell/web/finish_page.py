@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Finishes the linked page in its folder: the icons beside it, the web app
-manifest, the sizes of the code and the data on the progress bar, the service
+"""Finishes the linked page in its folder: the icons beside it, the still of
+the game behind the first prompt (still.png), the web app manifest, the sizes of the code and the data on the progress bar, the service
 worker with the list of the page's files and a version named after their
 contents, and a gzip copy (NAME.gz) of each file that compresses, for
 serve.py and any server that sends such copies.
 
-Usage: finish_page.py PAGE_FOLDER ICON_FOLDER
+Usage: finish_page.py PAGE_FOLDER ICON_FOLDER [STILL_PNG]
+(without STILL_PNG, the still.png already in the page folder stays)
 """
 import gzip
 import hashlib
@@ -74,7 +75,10 @@ def write_service_worker(page, files):
     version = digest.hexdigest()[:16]
     worker = (HERE / "service_worker.js").read_text()
     worker = worker.replace("{{{ VERSION }}}", version)
-    worker = worker.replace("{{{ FILES }}}", json.dumps(["./"] + files))
+    files_list = "/* {{{ FILES }}} */ []"
+    if worker.count(files_list) != 1:
+        sys.exit("finish_page: the service worker does not name its file list once")
+    worker = worker.replace(files_list, json.dumps(["./"] + files))
     (page / "sw.js").write_text(worker)
     return version
 
@@ -91,13 +95,15 @@ def compress(page, files):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
     page, icons = Path(sys.argv[1]), Path(sys.argv[2])
     icon_files = copy_icons(page, icons)
+    if len(sys.argv) == 4:
+        shutil.copyfile(sys.argv[3], page / "still.png")
     manifest = write_manifest(page, icon_files)
     write_sizes(page)
-    files = ["index.html", "index.js", "index.wasm", "index.data", manifest] + icon_files
+    files = ["index.html", "index.js", "index.wasm", "index.data", "still.png", manifest] + icon_files
     version = write_service_worker(page, files)
     compress(page, files + ["sw.js"])
     print(f"The page's files are version {version}")

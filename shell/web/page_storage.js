@@ -59,7 +59,7 @@
   // One store at a time; a save during a store is stored after it.
   let storing = false;
   let storeAgain = false;
-  Module.storeSavedFiles = function () {
+  Module.hooks.storeSavedFiles = function () {
     if (storage !== 'kept') return;
     if (storing) {
       storeAgain = true;
@@ -71,7 +71,7 @@
       if (!error) showKept(true);
       if (storeAgain) {
         storeAgain = false;
-        Module.storeSavedFiles();
+        Module.hooks.storeSavedFiles();
       }
     });
   };

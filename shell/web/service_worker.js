@@ -6,11 +6,12 @@
 // it is served; the cache is only the fallback.
 'use strict';
 const CacheName = 'ferrow-{{{ VERSION }}}';
-const PageFiles = {{{ FILES }}};
+const PageFiles = /* {{{ FILES }}} */ [];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(
-    caches.open(CacheName)
+    caches
+      .open(CacheName)
       // no-cache: the browser checks each file with the server (mostly an
       // answer that it has not changed), so the cache holds this build's.
       .then((cache) => cache.addAll(PageFiles.map((file) => new Request(file, { cache: 'no-cache' }))))
@@ -20,10 +21,13 @@ self.addEventListener('install', (event) => {
 
 self.addEventListener('activate', (event) => {
   event.waitUntil(
-    caches.keys()
-      .then((names) => Promise.all(names
-        .filter((name) => name.startsWith('ferrow-') && name !== CacheName)
-        .map((name) => caches.delete(name))))
+    caches
+      .keys()
+      .then((names) =>
+        Promise.all(
+          names.filter((name) => name.startsWith('ferrow-') && name !== CacheName).map((name) => caches.delete(name)),
+        ),
+      )
       .then(() => self.clients.claim()),
   );
 });
@@ -45,7 +49,8 @@ self.addEventListener('fetch', (event) => {
 });
 
 function fromCache(request, answer, error) {
-  return caches.open(CacheName)
+  return caches
+    .open(CacheName)
     .then((cache) => cache.match(request, { ignoreSearch: true }))
     .then((cached) => {
       if (cached) return cached;

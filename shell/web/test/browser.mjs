@@ -9,9 +9,16 @@ export const Chromium = '/usr/bin/chromium';
 
 // The flags this machine's closed network needs (no background connections).
 const flags = [
-  '--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+  '--headless=new',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--disable-background-timer-throttling',
+  '--disable-renderer-backgrounding',
   '--disable-backgrounding-occluded-windows',
 ];
 
@@ -34,18 +41,27 @@ export async function launch(profile, width = 1280, height = 960) {
 }
 
 // Counts the frames the game shows in window.framesDrawn (and the time of the
-// first in window.firstFrameAt): every picture reaches the canvas through
-// putImageData. Call before the page is opened.
+// first in window.firstFrameAt). The page counts them itself where it has
+// page_picture.js; an older page's pictures reach the canvas through
+// putImageData, counted here. Call before the page is opened.
 export async function countFrames(page) {
   await page.evaluateOnNewDocument(() => {
-    window.framesDrawn = 0;
-    window.firstFrameAt = null;
+    let drawn = 0;
+    let firstAt = null;
     const put = CanvasRenderingContext2D.prototype.putImageData;
     CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-      window.framesDrawn += 1;
-      if (window.firstFrameAt === null) window.firstFrameAt = performance.now();
+      drawn += 1;
+      if (firstAt === null) firstAt = performance.now();
       return put.apply(this, args);
     };
+    Object.defineProperty(window, 'framesDrawn', {
+      get: () => (window.ferrowPicture ? window.ferrowPicture.frames : drawn),
+      configurable: true,
+    });
+    Object.defineProperty(window, 'firstFrameAt', {
+      get: () => (window.ferrowPicture ? window.ferrowPicture.firstAt : firstAt),
+      configurable: true,
+    });
   });
 }
 
@@ -72,8 +88,14 @@ export async function tap(page, key) {
 export async function readPicture(page) {
   return page.evaluate(() => {
     const canvas = document.getElementById('canvas');
-    const context = canvas.getContext('2d');
-    const { data, width, height } = context.getImageData(0, 0, canvas.width, canvas.height);
+    const { width, height } = canvas;
+    // The 640 x 480 frame: from the game's memory where the page draws it on
+    // the GPU (page_picture.js), else from the canvas the kit draws.
+    const shown = window.ferrowPicture;
+    const data =
+      shown && shown.webgl
+        ? shown.pixels(0, 0, width, height)
+        : canvas.getContext('2d').getImageData(0, 0, width, height).data;
     let sum = 0;
     let checksum = 0;
     const cells = new Array(16).fill(0);
@@ -101,13 +123,21 @@ export async function countColours(page, x0, y0, x1, y1, test) {
     (x0, y0, x1, y1, testSource) => {
       const matches = new Function('r', 'g', 'b', `return (${testSource})(r, g, b);`);
       const canvas = document.getElementById('canvas');
-      const { data } = canvas.getContext('2d').getImageData(x0, y0, x1 - x0, y1 - y0);
+      const shown = window.ferrowPicture;
+      const data =
+        shown && shown.webgl
+          ? shown.pixels(x0, y0, x1 - x0, y1 - y0)
+          : canvas.getContext('2d').getImageData(x0, y0, x1 - x0, y1 - y0).data;
       let count = 0;
       for (let i = 0; i < data.length; i += 4) {
         if (matches(data[i], data[i + 1], data[i + 2])) count += 1;
       }
       return count;
     },
-    x0, y0, x1, y1, test.toString(),
+    x0,
+    y0,
+    x1,
+    y1,
+    test.toString(),
   );
 }

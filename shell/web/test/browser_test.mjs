@@ -21,9 +21,8 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gunzipSync } from 'node:zlib';
 
-import {
-  countColours, countFrames, launch, makeProfile, readPicture, removeProfile, sleep, tap,
-} from './browser.mjs';
+import { countColours, countFrames, launch, makeProfile, readPicture, removeProfile, sleep, tap } from './browser.mjs';
+import { checkPictureScaling } from './picture_scaling.mjs';
 
 const [url, shotsDir] = process.argv.slice(2);
 // The desktop game's folder (ferrow beside its img, model, snd and bgm).
@@ -54,9 +53,8 @@ function check(name, ok, detail = '') {
 // Polls until predicate(picture) holds; the last picture, or null on time-out.
 async function waitForPicture(page, predicate, timeoutMs) {
   const until = Date.now() + timeoutMs;
-  let picture = null;
   while (Date.now() < until) {
-    picture = await readPicture(page);
+    const picture = await readPicture(page);
     if (predicate(picture)) return picture;
     await sleep(100);
   }
@@ -67,27 +65,48 @@ async function waitForPicture(page, predicate, timeoutMs) {
 // pixels in the column above or below the middle of the picture, where the
 // ship starts.
 async function countShotPixels(page, half) {
-  const [width, height] = await page.evaluate(() => [canvas.width, canvas.height]);
+  const [width, height] = await page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    return [canvas.width, canvas.height];
+  });
   const top = half === 'lower' ? height / 2 : 0;
   const bottom = half === 'upper' ? height / 2 : height;
-  return countColours(page, Math.round(width * 0.45), top, Math.round(width * 0.55), bottom,
-                      (r, g, b) => r > 200 && g > 140 && b < 150 && r - b > 100);
+  return countColours(
+    page,
+    Math.round(width * 0.45),
+    top,
+    Math.round(width * 0.55),
+    bottom,
+    (r, g, b) => r > 200 && g > 140 && b < 150 && r - b > 100,
+  );
 }
 
 // Shot-coloured pixels in a part of the picture given as fractions of it.
 async function countShotPixelsIn(page, left, top, right, bottom) {
-  const [width, height] = await page.evaluate(() => [canvas.width, canvas.height]);
-  return countColours(page, Math.round(width * left), Math.round(height * top), Math.round(width * right),
-                      Math.round(height * bottom),
-                      (r, g, b) => r > 200 && g > 140 && b < 150 && r - b > 100);
+  const [width, height] = await page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    return [canvas.width, canvas.height];
+  });
+  return countColours(
+    page,
+    Math.round(width * left),
+    Math.round(height * top),
+    Math.round(width * right),
+    Math.round(height * bottom),
+    (r, g, b) => r > 200 && g > 140 && b < 150 && r - b > 100,
+  );
 }
 
 // A pad as the browser's gamepad support shows one (the standard layout); a
 // real pad cannot be plugged into CI. Its buttons are set from the test.
 function fakePad() {
   const pad = {
-    id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
-    timestamp: 1, axes: [0, 0, 0, 0],
+    id: 'Test pad (STANDARD GAMEPAD)',
+    index: 0,
+    connected: true,
+    mapping: 'standard',
+    timestamp: 1,
+    axes: [0, 0, 0, 0],
     buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
   };
   navigator.getGamepads = () => [pad, null, null, null];
@@ -103,11 +122,15 @@ async function plugInPad(page) {
 }
 
 async function setPadButton(page, button, down) {
-  await page.evaluate((button, down) => {
-    const pad = window.testPad;
-    pad.buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 };
-    pad.timestamp += 1;
-  }, button, down);
+  await page.evaluate(
+    (button, down) => {
+      const pad = window.testPad;
+      pad.buttons[button] = { pressed: down, touched: down, value: down ? 1 : 0 };
+      pad.timestamp += 1;
+    },
+    button,
+    down,
+  );
 }
 
 async function shoot(page, name) {
@@ -131,10 +154,8 @@ async function moving(page, gapMs = 400) {
 // for the ship.
 const lit = (picture, ...cells) => cells.reduce((sum, cell) => sum + picture.lit[cell], 0);
 const isLogo = (p) =>
-  lit(p, 0, 1, 2, 3, 4, 7, 8, 11, 12, 13, 14, 15) < 0.01 && lit(p, 5, 6) > 0.1 &&
-  lit(p, 9, 10) > 0.3;
-const isStartScreen = (p) =>
-  lit(p, 4) > 0.3 && lit(p, 5, 6) > 1.2 && lit(p, 7) > 0.3 && lit(p, 13, 14) > 0.02;
+  lit(p, 0, 1, 2, 3, 4, 7, 8, 11, 12, 13, 14, 15) < 0.01 && lit(p, 5, 6) > 0.1 && lit(p, 9, 10) > 0.3;
+const isStartScreen = (p) => lit(p, 4) > 0.3 && lit(p, 5, 6) > 1.2 && lit(p, 7) > 0.3 && lit(p, 13, 14) > 0.02;
 const isPlay = (p) => lit(p, 0) > 0.02 && lit(p, 0) < 0.5 && lit(p, 4, 7) < 0.1 && lit(p, 5, 6) < 0.3;
 
 async function openGame(browser, errors, viewport = null) {
@@ -154,10 +175,9 @@ async function openGame(browser, errors, viewport = null) {
 
 // The page has loaded the game and the stored files and asks for a key.
 async function waitUntilReady(page) {
-  await page.waitForFunction(
-    () => document.getElementById('prompt')?.textContent.includes('press a key'),
-    { timeout: 60000 },
-  );
+  await page.waitForFunction(() => document.getElementById('prompt')?.textContent.includes('press a key'), {
+    timeout: 60000,
+  });
 }
 
 async function startGame(page) {
@@ -194,7 +214,7 @@ async function bestScoreOnFile(page) {
       const text = new TextDecoder().decode(FS.readFile('/save/score.ini'));
       const match = /1st=(-?\d+)/.exec(text);
       return match ? Number(match[1]) : null;
-    } catch (error) {
+    } catch {
       return null;
     }
   });
@@ -222,8 +242,7 @@ function playOnDesktop(bytes) {
     const env = { ...process.env };
     delete env.DISPLAY;
     delete env.WAYLAND_DISPLAY;
-    return execFileSync('./ferrow', ['--replay', file, '--fast'], { cwd: desktopGame, env })
-      .toString().trim();
+    return execFileSync('./ferrow', ['--replay', file, '--fast'], { cwd: desktopGame, env }).toString().trim();
   } finally {
     rmSync(folder, { recursive: true, force: true });
   }
@@ -240,9 +259,11 @@ async function storedFilesSettled(page) {
 // free port of 127.0.0.1 with its own database) on a run: its JSON.
 async function verifyOnBoard(bytes) {
   const folder = mkdtempSync(join(tmpdir(), 'ferrow-page-board-'));
-  const board = spawn(join(desktopGame, 'ferrow-board'),
-                      ['--port', '0', '--db', `sqlite:${join(folder, 'board.sqlite')}`, '--workers', '1'],
-                      { stdio: ['ignore', 'pipe', 'inherit'] });
+  const board = spawn(
+    join(desktopGame, 'ferrow-board'),
+    ['--port', '0', '--db', `sqlite:${join(folder, 'board.sqlite')}`, '--workers', '1'],
+    { stdio: ['ignore', 'pipe', 'inherit'] },
+  );
   try {
     const port = await new Promise((resolve, reject) => {
       let text = '';
@@ -275,7 +296,11 @@ const phones = [
   { name: 'landscape', width: 844, height: 390 },
 ];
 const phoneViewport = (phone) => ({
-  width: phone.width, height: phone.height, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+  width: phone.width,
+  height: phone.height,
+  deviceScaleFactor: 3,
+  isMobile: true,
+  hasTouch: true,
 });
 
 // Where the picture is on the page, and every visible control that overlaps it.
@@ -286,22 +311,39 @@ async function pictureLayout(page) {
     for (const element of document.querySelectorAll('button, a, input, progress, #panel, #notice')) {
       const rect = element.getBoundingClientRect();
       if (rect.width === 0 || rect.height === 0 || getComputedStyle(element).visibility === 'hidden') continue;
-      if (rect.left < box.right - 0.5 && rect.right > box.left + 0.5 && rect.top < box.bottom - 0.5 &&
-          rect.bottom > box.top + 0.5) {
+      if (
+        rect.left < box.right - 0.5 &&
+        rect.right > box.left + 0.5 &&
+        rect.top < box.bottom - 0.5 &&
+        rect.bottom > box.top + 0.5
+      ) {
         overlapping.push(element.id || element.tagName.toLowerCase());
       }
     }
-    return { left: box.left, top: box.top, right: box.right, bottom: box.bottom, width: box.width,
-             height: box.height, overlapping };
+    return {
+      left: box.left,
+      top: box.top,
+      right: box.right,
+      bottom: box.bottom,
+      width: box.width,
+      height: box.height,
+      overlapping,
+    };
   });
 }
 
 function layoutProblems(layout, phone) {
   const problems = [];
-  if (layout.left < -0.5 || layout.top < -0.5 || layout.right > phone.width + 0.5 ||
-      layout.bottom > phone.height + 0.5) {
-    problems.push(`picture at ${layout.left},${layout.top} to ${layout.right},${layout.bottom} ` +
-                  `in a ${phone.width}x${phone.height} screen`);
+  if (
+    layout.left < -0.5 ||
+    layout.top < -0.5 ||
+    layout.right > phone.width + 0.5 ||
+    layout.bottom > phone.height + 0.5
+  ) {
+    problems.push(
+      `picture at ${layout.left},${layout.top} to ${layout.right},${layout.bottom} ` +
+        `in a ${phone.width}x${phone.height} screen`,
+    );
   }
   if (Math.abs(layout.width / layout.height - 4 / 3) > 0.01) {
     problems.push(`picture ${layout.width}x${layout.height}, not 4:3`);
@@ -318,9 +360,11 @@ function layoutProblems(layout, phone) {
 async function touchScreen(page) {
   const session = await page.target().createCDPSession();
   const fingers = new Map();
-  const send = (type) => session.send('Input.dispatchTouchEvent', {
-    type, touchPoints: [...fingers.entries()].map(([id, at]) => ({ id, x: at.x, y: at.y })),
-  });
+  const send = (type) =>
+    session.send('Input.dispatchTouchEvent', {
+      type,
+      touchPoints: [...fingers.entries()].map(([id, at]) => ({ id, x: at.x, y: at.y })),
+    });
   return {
     down: async (id, x, y) => {
       fingers.set(id, { x, y });
@@ -345,6 +389,26 @@ async function pointOnPicture(page, x, y) {
   return { x: box.left + box.width * x, y: box.top + box.height * y };
 }
 
+// The sticks' zones outside the picture, where the layout gives them room.
+async function stickZones(page) {
+  return page.evaluate(() =>
+    document.getElementById('stick-zones').hidden
+      ? []
+      : [...document.querySelectorAll('#stick-zones .zone')].map((zone) => zone.getBoundingClientRect().toJSON()),
+  );
+}
+
+// Where a thumb goes for a stick: the middle of its zone, or where the
+// sticks are the picture's halves, a point in that half.
+async function stickPoint(page, side) {
+  const zones = await stickZones(page);
+  if (zones.length === 2) {
+    const zone = zones[side === 'move' ? 0 : 1];
+    return { x: zone.left + zone.width * 0.35, y: zone.top + zone.height * 0.6 };
+  }
+  return pointOnPicture(page, side === 'move' ? 0.2 : 0.8, 0.7);
+}
+
 // A tap the game sees (held for two frames of the game, as tap() holds a key).
 async function tapPicture(page, fingers, x = 0.5, y = 0.5) {
   const at = await pointOnPicture(page, x, y);
@@ -356,11 +420,6 @@ async function tapPicture(page, fingers, x = 0.5, y = 0.5) {
     await sleep(20);
   }
   await fingers.up(9);
-}
-
-async function waitForPrompt(page) {
-  await page.waitForFunction(
-    () => document.getElementById('prompt')?.textContent.includes('press a key'), { timeout: 60000 });
 }
 
 // Plays on a phone by touch alone: a tap starts the game and skips to play;
@@ -375,9 +434,29 @@ async function playByTouch(browser, phone, errors) {
   const logo = await waitForPicture(page, isLogo, 15000);
   check(`${name}: a tap starts the game`, logo !== null);
   const problems = layoutProblems(await pictureLayout(page), phone);
-  check(`${name}: the picture is the largest 4:3 on the screen, wholly inside it, with nothing over it`,
-        problems.length === 0 && layoutProblems(before, phone).length === 0,
-        [...layoutProblems(before, phone).map((problem) => `before the start: ${problem}`), ...problems].join('; '));
+  check(
+    `${name}: the picture is the largest 4:3 on the screen, wholly inside it, with nothing over it`,
+    problems.length === 0 && layoutProblems(before, phone).length === 0,
+    [...layoutProblems(before, phone).map((problem) => `before the start: ${problem}`), ...problems].join('; '),
+  );
+
+  // The sticks have room of their own beside the picture (sideways) or
+  // below it (upright) on both phones: drawn there, large enough for a thumb,
+  // and none of them over the picture.
+  const zones = await stickZones(page);
+  const picture = await pictureLayout(page);
+  const overPicture = zones.filter(
+    (zone) =>
+      zone.left < picture.right - 0.5 &&
+      zone.right > picture.left + 0.5 &&
+      zone.top < picture.bottom - 0.5 &&
+      zone.bottom > picture.top + 0.5,
+  );
+  check(
+    `${name}: the sticks' touch zones lie beside or below the picture, not over it`,
+    zones.length === 2 && overPicture.length === 0 && zones.every((zone) => zone.width >= 100 && zone.height >= 120),
+    JSON.stringify({ zones, picture }),
+  );
 
   let start = null;
   for (const until = Date.now() + 60000; start === null && Date.now() < until;) {
@@ -389,23 +468,29 @@ async function playByTouch(browser, phone, errors) {
     await tapPicture(page, fingers);
     play = await waitForPicture(page, isPlay, 4000);
   }
-  check(`${name}: taps skip to the start screen and start play`, start !== null && play !== null,
-        `start screen ${start !== null}, play ${play !== null}`);
+  check(
+    `${name}: taps skip to the start screen and start play`,
+    start !== null && play !== null,
+    `start screen ${start !== null}, play ${play !== null}`,
+  );
   await shoot(page, `touch-${phone.name}-play`);
 
-  // A finger held still on the right half fires up, as the up arrow does.
-  const aimAt = await pointOnPicture(page, 0.8, 0.7);
+  // A finger held still on the aim stick (its zone, or the right half) fires up, as the up arrow does.
+  const aimAt = await stickPoint(page, 'aim');
   const quiet = await countShotPixels(page, 'upper');
   await fingers.down(2, aimAt.x, aimAt.y);
   await sleep(700);
   const firing = await countShotPixels(page, 'upper');
-  check(`${name}: a finger held on the right half fires`, firing > quiet + 20,
-        `shot-coloured pixels above the ship ${quiet} before, ${firing} while held`);
+  check(
+    `${name}: a finger held on the aim stick fires`,
+    firing > quiet + 20,
+    `shot-coloured pixels above the ship ${quiet} before, ${firing} while held`,
+  );
 
-  // With it still held, a second finger dragged right on the left half moves
+  // With it still held, a second finger dragged right on the move stick moves
   // the ship right: its shots now rise from the right of the picture.
   const rightBefore = await countShotPixelsIn(page, 0.65, 0, 1, 0.5);
-  const moveAt = await pointOnPicture(page, 0.2, 0.7);
+  const moveAt = await stickPoint(page, 'move');
   const box = await pictureLayout(page);
   await fingers.down(1, moveAt.x, moveAt.y);
   for (let step = 1; step <= 5; step += 1) {
@@ -417,9 +502,11 @@ async function playByTouch(browser, phone, errors) {
   await sleep(300);
   const rightAfter = await countShotPixelsIn(page, 0.65, 0, 1, 0.5);
   await shoot(page, `touch-${phone.name}-moved`);
-  check(`${name}: a drag on the left half moves the ship while the other finger fires`,
-        rightAfter > rightBefore + 50,
-        `shot-coloured pixels in the right third above ${rightBefore} before the drag, ${rightAfter} after`);
+  check(
+    `${name}: a drag on the move stick moves the ship while the other finger fires`,
+    rightAfter > rightBefore + 50,
+    `shot-coloured pixels in the right third above ${rightBefore} before the drag, ${rightAfter} after`,
+  );
   await fingers.up(2);
 
   // The pause button, shown on a touch screen beside the picture.
@@ -435,8 +522,11 @@ async function playByTouch(browser, phone, errors) {
     await pauseButton.tap();
     await sleep(400);
   }
-  check(`${name}: the pause button pauses and resumes`, paused && (await moving(page, 600)),
-        `button shown ${pauseShown}, paused ${paused}`);
+  check(
+    `${name}: the pause button pauses and resumes`,
+    paused && (await moving(page, 600)),
+    `button shown ${pauseShown}, paused ${paused}`,
+  );
 
   // The run to its end: fire for a while, then let the enemies end it.
   await fingers.down(2, aimAt.x, aimAt.y);
@@ -446,7 +536,7 @@ async function playByTouch(browser, phone, errors) {
   await shoot(page, `touch-${phone.name}-game-over`);
   await storedFilesSettled(page);
   const runBytes = await savedRunBytes(page);
-  let line = '';
+  let line;
   try {
     line = runBytes ? playOnDesktop(runBytes) : 'no run offered';
   } catch (error) {
@@ -455,9 +545,11 @@ async function playByTouch(browser, phone, errors) {
   const played = /score=(\d+) lives=(-?\d+)/.exec(line);
   const scores = await page.evaluate(() => new TextDecoder().decode(FS.readFile('/save/score.ini')));
   const onFile = played !== null && new RegExp(`=${played[1]}\\n`).test(scores);
-  check(`${name}: a run played by touch to its end is scored and plays the same on the desktop`,
-        gameOver !== null && played !== null && Number(played[1]) > 0 && played[2] === '-3' && onFile,
-        `start screen ${gameOver !== null}, desktop: ${line}, scores on file: ${scores.replace(/\n/g, ' ')}`);
+  check(
+    `${name}: a run played by touch to its end is scored and plays the same on the desktop`,
+    gameOver !== null && played !== null && Number(played[1]) > 0 && played[2] === '-3' && onFile,
+    `start screen ${gameOver !== null}, desktop: ${line}, scores on file: ${scores.replace(/\n/g, ' ')}`,
+  );
   await page.close();
 }
 
@@ -476,9 +568,43 @@ async function frameRateAt1080p(browser, errors) {
   const fps = ((await page.evaluate(() => window.framesDrawn)) - frames0) / ((Date.now() - time0) / 1000);
   await page.keyboard.up('ArrowUp');
   await shoot(page, 'play-1920x1080');
-  check('at 1920x1080 the game plays at its own speed (50 frames a second or more)', play && fps >= 50,
-        `play ${play}, ${fps.toFixed(1)} frames a second`);
+  check(
+    'at 1920x1080 the game plays at its own speed (50 frames a second or more)',
+    play && fps >= 50,
+    `play ${play}, ${fps.toFixed(1)} frames a second`,
+  );
   await page.close();
+}
+
+// Presses Tab from the picture until the focus comes back to it (or 40
+// presses): the controls it reached, the visible ones it never reached, and
+// those whose focus showed no ring.
+async function tabThroughPage(page) {
+  const name = () =>
+    page.evaluate(() => {
+      const element = document.activeElement;
+      const style = getComputedStyle(element);
+      const ring = style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2;
+      return { id: element.id || element.tagName.toLowerCase(), ring };
+    });
+  await page.evaluate(() => document.getElementById('canvas').focus());
+  const reached = [];
+  const unringed = [];
+  for (let press = 0; press < 40; press += 1) {
+    await page.keyboard.press('Tab');
+    const now = await name();
+    if (now.id === 'canvas') break;
+    // Past the last control the focus leaves the page for a press.
+    if (now.id === 'body') continue;
+    reached.push(now.id);
+    if (!now.ring) unringed.push(now.id);
+  }
+  const shown = await page.evaluate(() =>
+    [...document.querySelectorAll('a[href], button, input, select, textarea, [tabindex]')]
+      .filter((element) => element.tabIndex >= 0 && !element.disabled && element.checkVisibility())
+      .map((element) => element.id || element.tagName.toLowerCase()),
+  );
+  return { reached, missing: shown.filter((id) => id !== 'canvas' && !reached.includes(id)), unringed };
 }
 
 // The game played, its best score kept, runs saved and watched.
@@ -494,15 +620,21 @@ async function playAndKeepScores() {
     check('a key starts the game and the logo shows', logo !== null);
     await sleep(600);
     await shoot(page, 'logo');
-    check('the page title is the game window\'s', (await page.title()) === 'Ferrow ver 1.00',
-          await page.title());
+    check("the page title is the game window's", (await page.title()) === 'Ferrow ver 1.00', await page.title());
 
     const start = await skipToStartScreen(page);
     check('keys skip the logo and the title to the start screen', start !== null);
     await shoot(page, 'start-screen');
 
+    const pauseHiddenBefore = await page.$eval('#pause-button', (button) => button.hidden);
     const play = await startPlay(page);
     check('a key on the start screen starts play', play !== null);
+    const pauseInPlay = await page.$eval('#pause-button', (button) => !button.hidden && button.textContent.trim());
+    check(
+      'the Pause button shows once play starts, not before',
+      pauseHiddenBefore && pauseInPlay === 'Pause',
+      `hidden before play ${pauseHiddenBefore}, in play ${pauseInPlay}`,
+    );
     await sleep(500);
     await shoot(page, 'play');
 
@@ -513,8 +645,11 @@ async function playAndKeepScores() {
     const firing = await countShotPixels(page, 'upper');
     await shoot(page, 'firing');
     await page.keyboard.up('ArrowUp');
-    check('shots appear while an arrow key is held', firing > quiet + 20,
-          `shot-coloured pixels above the ship ${quiet} before, ${firing} while firing`);
+    check(
+      'shots appear while an arrow key is held',
+      firing > quiet + 20,
+      `shot-coloured pixels above the ship ${quiet} before, ${firing} while firing`,
+    );
 
     // The pad's bottom face button fires downward, as on the desktop.
     await plugInPad(page);
@@ -524,8 +659,11 @@ async function playAndKeepScores() {
     await sleep(700);
     const padFiring = await countShotPixels(page, 'lower');
     await setPadButton(page, 0, false);
-    check('a pad\'s bottom face button fires downward', padFiring > padQuiet + 20,
-          `shot-coloured pixels below the ship ${padQuiet} before, ${padFiring} while held`);
+    check(
+      "a pad's bottom face button fires downward",
+      padFiring > padQuiet + 20,
+      `shot-coloured pixels below the ship ${padQuiet} before, ${padFiring} while held`,
+    );
 
     await tap(page, 'p');
     await sleep(300);
@@ -544,7 +682,8 @@ async function playAndKeepScores() {
       const show = async (hidden) => {
         Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
         Object.defineProperty(document, 'visibilityState', {
-          configurable: true, get: () => (hidden ? 'hidden' : 'visible'),
+          configurable: true,
+          get: () => (hidden ? 'hidden' : 'visible'),
         });
         document.dispatchEvent(new Event('visibilitychange'));
         await new Promise((resolve) => setTimeout(resolve, 300));
@@ -556,8 +695,25 @@ async function playAndKeepScores() {
       delete document.visibilityState;
       return states.join(' ');
     });
-    check('the sound stops while the tab is hidden and comes back with it',
-          soundStates === 'running suspended running', soundStates);
+    check(
+      'the sound stops while the tab is hidden and comes back with it',
+      soundStates === 'running suspended running',
+      soundStates,
+    );
+    // The hidden tab paused play through the game's own pause: back in the
+    // tab the picture stands still and the button reads Resume, which resumes.
+    const stillOnReturn = !(await moving(page, 600));
+    const labelOnReturn = await page.$eval('#pause-button', (button) => button.textContent.trim());
+    await shoot(page, 'paused-after-hidden-tab');
+    await page.click('#pause-button');
+    await sleep(300);
+    const resumed = await moving(page, 600);
+    const labelAfter = await page.$eval('#pause-button', (button) => button.textContent.trim());
+    check(
+      'a hidden tab pauses play; back in the tab the game waits, Resume resumes it',
+      stillOnReturn && labelOnReturn === 'Resume' && resumed && labelAfter === 'Pause',
+      `still ${stillOnReturn}, button ${labelOnReturn}; after the click moving ${resumed}, button ${labelAfter}`,
+    );
 
     // Lose the run by the game's own rules: fire for a while to score, then
     // stop firing and let the enemies, which home in on the ship, end it.
@@ -569,10 +725,41 @@ async function playAndKeepScores() {
     const gameOver = await waitForPicture(page, isStartScreen, 240000);
     const best = await bestScoreOnFile(page);
     console.log(`     (the run was lost after ${((Date.now() - lossStarted) / 1000).toFixed(0)} s)`);
-    check('a lost run returns to the start screen with its score on file',
-          gameOver !== null && best !== null && best > 0 && best !== before,
-          `start screen ${gameOver !== null}, best before ${before}, after ${best}`);
+    check(
+      'a lost run returns to the start screen with its score on file',
+      gameOver !== null && best !== null && best > 0 && best !== before,
+      `start screen ${gameOver !== null}, best before ${before}, after ${best}`,
+    );
     await storedFilesSettled(page);
+
+    // The panel tells the run's score and place, to screen readers too, and
+    // lists it first among the player's ten best (a new player's first run).
+    const told = await page.evaluate(() => {
+      const line = document.getElementById('run-ended');
+      return {
+        text: line.textContent,
+        live: line.getAttribute('aria-live') || line.getAttribute('role'),
+        first: document.querySelector('#best-scores li')?.textContent,
+      };
+    });
+    const bestText = best === null ? '' : best.toLocaleString('en');
+    check(
+      "after a game over the panel tells the run's score and place aloud and lists it among the ten best",
+      told.text.startsWith(`Game over: ${bestText} points, your 1st best.`) &&
+        told.live === 'polite' &&
+        told.first === bestText,
+      JSON.stringify(told),
+    );
+
+    // Tab from the picture reaches every control the panel shows, in turn.
+    const tabbing = await tabThroughPage(page);
+    check(
+      'after a game over Tab reaches every control, "save this run" among them, each with a visible focus ring',
+      tabbing.missing.length === 0 && tabbing.reached.includes('save-run') && tabbing.unringed.length === 0,
+      `reached ${tabbing.reached.join(' ')}; missing ${tabbing.missing.join(' ')}; no ring ${tabbing.unringed.join(' ')}`,
+    );
+    await shoot(page, 'game-over-focus');
+    await page.evaluate(() => Module.page.focusGame());
 
     // The run just lost, saved from the page, is the same run on the desktop.
     const runBytes = await savedRunBytes(page);
@@ -585,59 +772,78 @@ async function playAndKeepScores() {
         line = `${error.message} ${error.stderr ?? ''}`;
       }
       const played = /score=(\d+) lives=(-?\d+)/.exec(line);
-      check('the saved run plays on the desktop game to the score the page recorded',
-            played !== null && Number(played[1]) === best && played[2] === '-3',
-            `desktop: ${line}; best on file in the page ${best}`);
+      check(
+        'the saved run plays on the desktop game to the score the page recorded',
+        played !== null && Number(played[1]) === best && played[2] === '-3',
+        `desktop: ${line}; best on file in the page ${best}`,
+      );
       let verdict = {};
       try {
         verdict = await verifyOnBoard(runBytes);
       } catch (error) {
         verdict = { status: error.message };
       }
-      check('a best-scores board verifies the saved run with the score the page recorded',
-            verdict.status === 'verified' && verdict.score === best,
-            `board: ${JSON.stringify(verdict)}; best on file in the page ${best}`);
+      check(
+        'a best-scores board verifies the saved run with the score the page recorded',
+        verdict.status === 'verified' && verdict.score === best,
+        `board: ${JSON.stringify(verdict)}; best on file in the page ${best}`,
+      );
     }
 
     await page.reload({ waitUntil: 'load' });
     await waitUntilReady(page);
     const afterReload = await bestScoreOnFile(page);
-    check('the best score survives a reload', best > 0 && afterReload === best,
-          `${afterReload} after the reload, ${best} before`);
+    check(
+      'the best score survives a reload',
+      best > 0 && afterReload === best,
+      `${afterReload} after the reload, ${best} before`,
+    );
 
     await browser.close();
     browser = await launch(profile);
     page = await openGame(browser, errors);
     const afterRestart = await bestScoreOnFile(page);
-    check('the best score survives a browser restart', best > 0 && afterRestart === best,
-          `${afterRestart} after the restart, ${best} before`);
+    check(
+      'the best score survives a browser restart',
+      best > 0 && afterRestart === best,
+      `${afterRestart} after the restart, ${best} before`,
+    );
 
     // Damaged files in the browser's storage: the game plays on and leaves
     // them as they are, as on the desktop (the next game over rewrites the
     // scores; unreadable volumes fall back to their defaults).
     const damaged = { 'score.ini': '1st=4321\n2nd=lost\n', 'config.ini': 'BGM_VOLUME=loud\nSE_VOLUME\n' };
-    await page.evaluate((files) => new Promise((resolve, reject) => {
-      for (const [name, text] of Object.entries(files)) FS.writeFile(`/save/${name}`, text);
-      FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
-    }), damaged);
+    await page.evaluate(
+      (files) =>
+        new Promise((resolve, reject) => {
+          for (const [name, text] of Object.entries(files)) FS.writeFile(`/save/${name}`, text);
+          FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
+        }),
+      damaged,
+    );
     await page.reload({ waitUntil: 'load' });
     await waitUntilReady(page);
     await startGame(page);
     const damagedStart = await skipToStartScreen(page);
     const damagedPlay = damagedStart !== null && (await startPlay(page)) !== null;
     await shoot(page, 'damaged-files');
-    const kept = await page.evaluate((files) => Object.entries(files).every(
-      ([name, text]) => new TextDecoder().decode(FS.readFile(`/save/${name}`)) === text), damaged);
-    check('damaged stored files: the game plays on and keeps them as they were',
-          damagedPlay && kept, `start screen ${damagedStart !== null}, play ${damagedPlay}, files kept ${kept}`);
+    const kept = await page.evaluate(
+      (files) =>
+        Object.entries(files).every(([name, text]) => new TextDecoder().decode(FS.readFile(`/save/${name}`)) === text),
+      damaged,
+    );
+    check(
+      'damaged stored files: the game plays on and keeps them as they were',
+      damagedPlay && kept,
+      `start screen ${damagedStart !== null}, play ${damagedPlay}, files kept ${kept}`,
+    );
 
     // A run given as ?replay=<url>, recorded on the desktop, watched in the page
     // to its end, which the page tells with the run's level and score.
     const watched = await browser.newPage();
     watched.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
     const runBytesFromDesktop = readFileSync(join(replayDir, 'pause-v3.ferrow-replay'));
-    const [, level, points] = /level=(\d+) score=(\d+)/.exec(
-      readFileSync(join(replayDir, 'pause-v3.summary'), 'utf8'));
+    const [, level, points] = /level=(\d+) score=(\d+)/.exec(readFileSync(join(replayDir, 'pause-v3.summary'), 'utf8'));
     await watched.setRequestInterception(true);
     watched.on('request', (request) => {
       if (new URL(request.url()).pathname === '/runs/pause.ferrow-replay') {
@@ -647,16 +853,27 @@ async function playAndKeepScores() {
       }
     });
     await watched.goto(new URL('?replay=/runs/pause.ferrow-replay', url).href, { waitUntil: 'load' });
-    await watched.waitForFunction(
-      () => document.getElementById('prompt')?.textContent.includes('watch the run'), { timeout: 60000 });
+    await watched.waitForFunction(() => document.getElementById('prompt')?.textContent.includes('watch the run'), {
+      timeout: 60000,
+    });
     await tap(watched, 'Enter');
     const ending = `The run ended at level ${level} with ${points} points.`;
-    const ended = await watched.waitForFunction(
-      (text) => document.getElementById('prompt')?.textContent.includes(text),
-      { timeout: 120000 }, ending).then(() => true, () => false);
+    const ended = await watched
+      .waitForFunction(
+        (text) => document.getElementById('prompt')?.textContent.includes(text),
+        { timeout: 120000 },
+        ending,
+      )
+      .then(
+        () => true,
+        () => false,
+      );
     await shoot(watched, 'replay-ended');
-    check('a run given as ?replay= plays in the page to its recorded end', ended,
-          await watched.evaluate(() => document.getElementById('prompt')?.textContent));
+    check(
+      'a run given as ?replay= plays in the page to its recorded end',
+      ended,
+      await watched.evaluate(() => document.getElementById('prompt')?.textContent),
+    );
     await watched.close();
     check('no error on the way', errors.length === 0, errors.join('; '));
   } catch (error) {
@@ -667,10 +884,11 @@ async function playAndKeepScores() {
   }
 }
 
-const noticeText = (page) => page.evaluate(() => {
-  const notice = document.getElementById('notice');
-  return notice && !notice.hidden && notice.offsetWidth > 0 ? notice.textContent : null;
-});
+const noticeText = (page) =>
+  page.evaluate(() => {
+    const notice = document.getElementById('notice');
+    return notice && !notice.hidden && notice.offsetWidth > 0 ? notice.textContent : null;
+  });
 const NotKept = 'best scores are not kept in this browser';
 
 // Runs a case in a browser of its own with a new player's storage: a throw
@@ -714,7 +932,7 @@ async function playWithoutIndexedDB() {
 // aborts it after it was taken. The page says the scores are not kept, the
 // game goes on, and what was stored before stays as it was.
 const refusals = {
-  'throws': () => {
+  throws: () => {
     IDBObjectStore.prototype.put = function () {
       throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
     };
@@ -739,13 +957,19 @@ async function playWithStorageRefusing(kind) {
     await page.goto(url, { waitUntil: 'load' });
     await waitUntilReady(page);
     await tap(page, 'Enter');
-    await page.waitForFunction(() => ['key.ini', 'config.ini', 'score.ini'].every(
-      (file) => FS.analyzePath(`/save/${file}`).exists), { timeout: 60000 });
+    await page.waitForFunction(
+      () => ['key.ini', 'config.ini', 'score.ini'].every((file) => FS.analyzePath(`/save/${file}`).exists),
+      { timeout: 60000 },
+    );
     await storedFilesSettled(page);
-    await page.evaluate((text) => new Promise((resolve, reject) => {
-      FS.writeFile('/save/score.ini', text);
-      FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
-    }), stored);
+    await page.evaluate(
+      (text) =>
+        new Promise((resolve, reject) => {
+          FS.writeFile('/save/score.ini', text);
+          FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
+        }),
+      stored,
+    );
     await page.close();
 
     page = await browser.newPage();
@@ -774,11 +998,18 @@ async function playWithStorageRefusing(kind) {
     await waitUntilReady(page);
     const kept = await page.evaluate(() => new TextDecoder().decode(FS.readFile('/save/score.ini')));
     await page.close();
-    check(name,
-          played && noticeInPlay === null && gameOver && notice === NotKept && playsOn &&
-            inMemory.startsWith('1st=98765\n') && kept === stored,
-          `played ${played}, notice in play ${noticeInPlay}, game over ${gameOver}, notice then ${notice}, ` +
-            `plays on ${playsOn}, kept ${JSON.stringify(kept)}`);
+    check(
+      name,
+      played &&
+        noticeInPlay === null &&
+        gameOver &&
+        notice === NotKept &&
+        playsOn &&
+        inMemory.startsWith('1st=98765\n') &&
+        kept === stored,
+      `played ${played}, notice in play ${noticeInPlay}, game over ${gameOver}, notice then ${notice}, ` +
+        `plays on ${playsOn}, kept ${JSON.stringify(kept)}`,
+    );
   });
 }
 
@@ -790,11 +1021,14 @@ async function watchTheDownload() {
     await page.emulateNetworkConditions({ download: 2e6, upload: 2e6, latency: 20 });
     await page.evaluateOnNewDocument(() => {
       window.progressSeen = [];
+      window.progressCounts = [];
       const look = () => {
         const bar = document.getElementById('progress');
         if (bar && bar.isConnected && bar.offsetWidth > 0) {
           const last = window.progressSeen[window.progressSeen.length - 1];
           if (last !== bar.value) window.progressSeen.push(bar.value);
+          const count = document.getElementById('progress-count');
+          if (count) window.progressCounts.push(count.textContent);
         }
         setTimeout(look, 20);
       };
@@ -812,8 +1046,28 @@ async function watchTheDownload() {
     const between = seen.filter((value) => value > 0 && value < 1);
     const rising = seen.every((value, i) => i === 0 || value >= seen[i - 1]);
     console.log(`     (the page loaded in ${seconds.toFixed(1)} s at 2 MB/s; the bar showed ${seen.length} values)`);
-    check(name, between.length >= 3 && rising && seen[seen.length - 1] === 1 && gone,
-          `values seen ${seen.map((value) => value.toFixed(2)).join(' ')}, gone at the end ${gone}`);
+    check(
+      name,
+      between.length >= 3 && rising && seen[seen.length - 1] === 1 && gone,
+      `values seen ${seen.map((value) => value.toFixed(2)).join(' ')}, gone at the end ${gone}`,
+    );
+    // Beside the bar, how much has come of the download's size, and its share.
+    const counts = await page.evaluate(() => window.progressCounts);
+    const shares = counts.map((text) => /^([\d.]+) of ([\d.]+) MB \u00b7 (\d+) %$/.exec(text));
+    const total = shares.length > 0 && shares[0] ? Number(shares[0][2]) : 0;
+    const partway = shares.filter(
+      (got) =>
+        got &&
+        Number(got[3]) > 0 &&
+        Number(got[3]) < 100 &&
+        Math.abs((Number(got[1]) / total) * 100 - Number(got[3])) < 1 + 6 / total,
+    );
+    const whole = shares.length > 0 && shares[shares.length - 1]?.[3] === '100';
+    check(
+      "the bar tells the download's size in MB and its share in %",
+      shares.every((got) => got !== null) && total > 1 && partway.length >= 3 && whole,
+      `texts seen ${[...new Set(counts)].slice(0, 6).join(' | ')}`,
+    );
   });
 }
 
@@ -831,8 +1085,10 @@ function fetchRaw(address, acceptGzip) {
 
 async function checkCompression() {
   const files = [
-    ['index.wasm', 'application/wasm'], ['index.data', 'application/octet-stream'],
-    ['index.js', 'text/javascript'], ['', 'text/html'],
+    ['index.wasm', 'application/wasm'],
+    ['index.data', 'application/octet-stream'],
+    ['index.js', 'text/javascript'],
+    ['', 'text/html'],
   ];
   for (const [file, type] of files) {
     const name = `the server sends ${file || 'the page'} gzipped to a browser that takes gzip, as ${type}`;
@@ -842,12 +1098,17 @@ async function checkCompression() {
       const plain = await fetchRaw(address, false);
       const unpacked = packed.headers['content-encoding'] === 'gzip' ? gunzipSync(packed.body) : null;
       console.log(`     (${file || 'index.html'}: ${plain.body.length} bytes plain, ${packed.body.length} gzipped)`);
-      check(name,
-            unpacked !== null && unpacked.equals(plain.body) && packed.body.length < plain.body.length &&
-              packed.headers['content-type'].startsWith(type) && plain.headers['content-type'].startsWith(type) &&
-              plain.headers['content-encoding'] === undefined,
-            `with gzip: ${packed.headers['content-encoding']} ${packed.headers['content-type']}, ` +
-              `without: ${plain.headers['content-encoding']} ${plain.headers['content-type']}`);
+      check(
+        name,
+        unpacked !== null &&
+          unpacked.equals(plain.body) &&
+          packed.body.length < plain.body.length &&
+          packed.headers['content-type'].startsWith(type) &&
+          plain.headers['content-type'].startsWith(type) &&
+          plain.headers['content-encoding'] === undefined,
+        `with gzip: ${packed.headers['content-encoding']} ${packed.headers['content-type']}, ` +
+          `without: ${plain.headers['content-encoding']} ${plain.headers['content-type']}`,
+      );
     } catch (error) {
       check(name, false, error.message);
     }
@@ -856,8 +1117,10 @@ async function checkCompression() {
 
 // A server of the test's own for the page, so the network can really go.
 async function servePage(folder = pageDir) {
-  const server = spawn('python3', [join(here, '../serve.py'), folder, '0'],
-                       { env: { ...process.env, FERROW_SERVE_QUIET: '1' }, stdio: ['ignore', 'pipe', 'inherit'] });
+  const server = spawn('python3', [join(here, '../serve.py'), folder, '0'], {
+    env: { ...process.env, FERROW_SERVE_QUIET: '1' },
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
   const address = await new Promise((resolve, reject) => {
     let text = '';
     server.stdout.on('data', (part) => {
@@ -882,15 +1145,20 @@ async function playOffline() {
       await countFrames(page);
       await page.goto(server.address, { waitUntil: 'load' });
       await waitUntilReady(page);
-      const kept = await page.evaluate(() => Promise.race([
-        navigator.serviceWorker.ready.then(() => true),
-        new Promise((resolve) => setTimeout(() => resolve(false), 30000)),
-      ]));
+      const kept = await page.evaluate(() =>
+        Promise.race([
+          navigator.serviceWorker.ready.then(() => true),
+          new Promise((resolve) => setTimeout(() => resolve(false), 30000)),
+        ]),
+      );
       await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
       const session = await page.createCDPSession();
       const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
-      check('the browser can install the page as an app', installabilityErrors.length === 0,
-            JSON.stringify(installabilityErrors));
+      check(
+        'the browser can install the page as an app',
+        installabilityErrors.length === 0,
+        JSON.stringify(installabilityErrors),
+      );
 
       server.stop();
       server = null;
@@ -928,13 +1196,21 @@ async function playNewBuild() {
 
       // The next build: another page, finished as the build finishes it.
       const html = join(folder, 'page', 'index.html');
-      writeFileSync(html, readFileSync(html, 'utf8').replace('<title>Ferrow</title>', '<title>Ferrow (new build)</title>'));
+      writeFileSync(
+        html,
+        readFileSync(html, 'utf8').replace('<title>Ferrow</title>', '<title>Ferrow (new build)</title>'),
+      );
       execFileSync('python3', [join(here, '../finish_page.py'), join(folder, 'page'), join(folder, 'icons')]);
       await page.reload({ waitUntil: 'load' });
       await waitUntilReady(page);
       const online = await isNewBuild();
-      await page.waitForFunction((old) => caches.keys().then((names) => names.length === 1 && names[0] !== old[0]),
-                                 { timeout: 30000 }, oldCaches).catch(() => {});
+      await page
+        .waitForFunction(
+          (old) => caches.keys().then((names) => names.length === 1 && names[0] !== old[0]),
+          { timeout: 30000 },
+          oldCaches,
+        )
+        .catch(() => {});
       const newCaches = await page.evaluate(() => caches.keys());
 
       server.stop();
@@ -943,9 +1219,11 @@ async function playNewBuild() {
       await page.reload({ waitUntil: 'load' });
       await waitUntilReady(page);
       const offline = await isNewBuild();
-      check(name,
-            online && offline && oldCaches.length === 1 && newCaches.length === 1 && newCaches[0] !== oldCaches[0],
-            `new build online ${online}, offline ${offline}, caches before ${oldCaches}, after ${newCaches}`);
+      check(
+        name,
+        online && offline && oldCaches.length === 1 && newCaches.length === 1 && newCaches[0] !== oldCaches[0],
+        `new build online ${online}, offline ${offline}, caches before ${oldCaches}, after ${newCaches}`,
+      );
     } finally {
       if (server) server.stop();
       rmSync(folder, { recursive: true, force: true });
@@ -958,21 +1236,196 @@ async function playNewBuild() {
 async function playOnPhones() {
   const errors = [];
   await inOwnBrowser('phones: the runs went through', async (browser) => {
+    await checkPictureScaling(browser, check);
     await frameRateAt1080p(browser, errors);
     for (const phone of phones) await playByTouch(browser, phone, errors);
     check('phones: no error on the way', errors.length === 0, errors.join('; '));
   });
 }
 
+// ---- The panel's own controls while the game runs --------------------------
+
+// The loudest sample of the game's sound after the page's gain over a while
+// (0 when silent).
+async function soundPeak(page, ms = 800) {
+  return page.evaluate(async (ms) => {
+    const output = Module.page.soundOutput();
+    if (!output) return -1;
+    const analyser = output.context.createAnalyser();
+    analyser.fftSize = 2048;
+    output.connect(analyser);
+    const samples = new Float32Array(analyser.fftSize);
+    let peak = 0;
+    for (const until = performance.now() + ms; performance.now() < until;) {
+      await new Promise((resolve) => setTimeout(resolve, 40));
+      analyser.getFloatTimeDomainData(samples);
+      for (const sample of samples) peak = Math.max(peak, Math.abs(sample));
+    }
+    output.disconnect(analyser);
+    return peak;
+  }, ms);
+}
+
+// Moves a slider with the keyboard to a value (its step is 5).
+async function setSlider(page, id, value) {
+  await page.focus('#' + id);
+  const now = await page.$eval('#' + id, (slider) => Number(slider.value));
+  const key = value > now ? 'ArrowRight' : 'ArrowLeft';
+  for (let step = 0; step < Math.abs(value - now) / 5; step += 1) await page.keyboard.press(key);
+}
+
+const soundSettings = (page) =>
+  page.evaluate(() => ({
+    music: document.getElementById('music-volume').value,
+    effects: document.getElementById('effects-volume').value,
+    muted: document.getElementById('mute').getAttribute('aria-pressed'),
+    file: new TextDecoder().decode(FS.readFile('/save/config.ini')),
+  }));
+
+// Names the board refuses or takes, as the page's field counts them: 1 to 16
+// characters as a reader sees them, NFC, no white space around, nothing that
+// does not show.
+const hostileNames = [
+  { typed: '', name: null },
+  { typed: ' \t\u3000 ', name: null },
+  { typed: '  Ada  ', name: 'Ada' },
+  { typed: 'A'.repeat(16), name: 'A'.repeat(16) },
+  { typed: 'A'.repeat(17), name: null },
+  // Sixteen flags are 32 code points, 64 UTF-16 units: still 16 characters.
+  { typed: '\u{1F1EB}\u{1F1F7}'.repeat(16), name: '\u{1F1EB}\u{1F1F7}'.repeat(16) },
+  { typed: '\u{1F1EB}\u{1F1F7}'.repeat(17), name: null },
+  // A hand with a skin tone is one character of two code points.
+  { typed: '\u{1F44B}\u{1F3FD}'.repeat(16), name: '\u{1F44B}\u{1F3FD}'.repeat(16) },
+  { typed: '\u{1F44B}\u{1F3FD}'.repeat(17), name: null },
+  // A family joined by zero-width joiners holds a format character.
+  { typed: '\u{1F468}\u200D\u{1F469}\u200D\u{1F467}', name: null },
+  // e and a combining acute: one character, sent in its composed form.
+  { typed: 'Jose\u0301', name: 'Jos\u00e9' },
+  { typed: 'e\u0301'.repeat(16), name: '\u00e9'.repeat(16) },
+  { typed: 'Ada\u0000', name: null },
+  { typed: 'Ada\u202Eevil', name: null },
+  { typed: 'Ada\u200B', name: null },
+  { typed: 'Ada\uFEFF', name: null },
+  { typed: 'Ada\u2028Lovelace', name: null },
+  { typed: 'A\u2029da', name: null },
+  // White space at the ends goes, a paragraph separator among it.
+  { typed: 'Ada\u2029', name: 'Ada' },
+  { typed: 'Ada\uE000', name: null },
+  { typed: 'Ada\uD800', name: null },
+  { typed: 'Ada\u0378', name: null },
+  { typed: 'Ada\u001B[31m', name: null },
+  { typed: '<b>x</b>', name: '<b>x</b>' },
+  { typed: '\u05E9\u05DC\u05D5\u05DD', name: '\u05E9\u05DC\u05D5\u05DD' },
+];
+
+// In one browser: the panel at 1366 x 768, the sound controls and their
+// keeping, the name field in play, and hostile names.
+async function playWithThePanelsControls() {
+  const profile = makeProfile();
+  const browser = await launch(profile, 1366, 768);
+  try {
+    const errors = [];
+    const page = await openGame(browser, errors);
+    await startGame(page);
+    const start = await skipToStartScreen(page);
+    check('panel controls: the game reaches its start screen', start !== null);
+    await shoot(page, 'panel-1366x768');
+    const panelFits = await page.$eval('#panel', (panel) => panel.scrollHeight <= panel.clientHeight + 1);
+    check('at 1366x768 the whole panel shows without scrolling', panelFits);
+
+    // The music plays at the start screen: both volumes at 0 are silence,
+    // the music alone at full is heard, muted is silence again.
+    await setSlider(page, 'effects-volume', 0);
+    await setSlider(page, 'music-volume', 0);
+    await sleep(300);
+    const silent = await soundPeak(page);
+    await setSlider(page, 'music-volume', 100);
+    await sleep(300);
+    const loud = await soundPeak(page);
+    await page.click('#mute');
+    await sleep(300);
+    const mutedPeak = await soundPeak(page);
+    const mutedGain = await page.evaluate(() => Module.page.soundGain());
+    const settings = await soundSettings(page);
+    check(
+      'the volume sliders and the mute button change the sound at once and are written to config.ini',
+      silent < 0.0005 &&
+        loud > 0.01 &&
+        mutedPeak < 0.0005 &&
+        mutedGain === 0 &&
+        /^BGM_VOLUME=100\nSE_VOLUME=0\nMUTED=1\n$/.test(settings.file),
+      `peaks: volumes at 0 ${silent}, music full ${loud}, muted ${mutedPeak}; gain ${mutedGain}; ` +
+        `config.ini ${JSON.stringify(settings.file)}`,
+    );
+    await page.evaluate(() => Module.page.focusGame());
+    await page.keyboard.press('m');
+    const unmutedByKey = await page.evaluate(() => Module.page.soundGain());
+    await page.keyboard.press('m');
+    const mutedByKey = await page.evaluate(() => Module.page.soundGain());
+    check('M mutes and unmutes', unmutedByKey === 1 && mutedByKey === 0, `gain ${unmutedByKey}, then ${mutedByKey}`);
+    await storedFilesSettled(page);
+    await page.reload({ waitUntil: 'load' });
+    await waitUntilReady(page);
+    const reloaded = await soundSettings(page);
+    await startGame(page);
+    await skipToStartScreen(page);
+    const reloadedGain = await page.evaluate(() => Module.page.soundGain());
+    check(
+      'the volumes and the muted state survive a reload',
+      reloaded.music === '100' && reloaded.effects === '0' && reloaded.muted === 'true' && reloadedGain === 0,
+      `${JSON.stringify(reloaded)}, gain ${reloadedGain}`,
+    );
+
+    // The board's name field takes typing while the game runs (the page is
+    // built without a board here, so its form is shown for the check).
+    const play = await startPlay(page);
+    await page.evaluate(() => {
+      document.getElementById('board').hidden = false;
+      document.getElementById('board-submit').hidden = false;
+    });
+    await page.click('#board-name');
+    await page.keyboard.type('Wasd Player é', { delay: 30 });
+    const typed = await page.$eval('#board-name', (field) => field.value);
+    check(
+      "a name typed into the board's field while the game runs is the field's",
+      play !== null && typed === 'Wasd Player é',
+      `play ${play !== null}, field ${JSON.stringify(typed)}`,
+    );
+    await shoot(page, 'name-typed-in-play');
+
+    const judged = await page.evaluate(
+      (names) => names.map(({ typed }) => Module.page.checkBoardName(typed).name ?? null),
+      hostileNames,
+    );
+    const wrong = hostileNames
+      .map((entry, index) => ({ ...entry, got: judged[index] }))
+      .filter((entry) => entry.got !== entry.name);
+    check(
+      "hostile names against the page's name field: counted as the board counts them",
+      wrong.length === 0,
+      wrong.map((entry) => `${JSON.stringify(entry.typed)} gave ${JSON.stringify(entry.got)}`).join('; '),
+    );
+    const noMaxLength = await page.$eval('#board-name', (field) => !field.hasAttribute('maxlength'));
+    check('the name field cuts no character (no maxlength)', noMaxLength);
+    check('panel controls: no error on the way', errors.length === 0, errors.join('; '));
+  } catch (error) {
+    check('panel controls: the run went through', false, error.stack);
+  } finally {
+    await browser.close();
+    removeProfile(profile);
+  }
+}
+
 // FERROW_BROWSER_CASES=name,name runs only those (all when unset).
 const cases = {
-  'compression': checkCompression,
-  'progress': watchTheDownload,
+  compression: checkCompression,
+  progress: watchTheDownload,
   'no-indexeddb': playWithoutIndexedDB,
-  'offline': playOffline,
+  offline: playOffline,
   'new-build': playNewBuild,
-  'play': playAndKeepScores,
-  'touch': playOnPhones,
+  play: playAndKeepScores,
+  touch: playOnPhones,
+  controls: playWithThePanelsControls,
   'refusing-storage': async () => {
     for (const kind of Object.keys(refusals)) await playWithStorageRefusing(kind);
   },
