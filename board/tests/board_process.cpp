@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -22,6 +24,23 @@ BoardProcess::BoardProcess(const std::string& database,
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/ferrow-board-tmp-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+  temporary = pattern;
+  // The verifier may run as another user, whose folder is made inside.
+  std::filesystem::permissions(temporary, std::filesystem::perms::owner_all |
+                                              std::filesystem::perms::group_exec |
+                                              std::filesystem::perms::others_exec);
+  std::vector<std::string> environmentText;
+  for (char** each = environ; *each != nullptr; ++each) {
+    if (std::string(*each).rfind("TMPDIR=", 0) != 0) environmentText.emplace_back(*each);
+  }
+  environmentText.push_back("TMPDIR=" + temporary);
+  std::vector<char*> environment;
+  for (std::string& each : environmentText) environment.push_back(each.data());
+  environment.push_back(nullptr);
   int out[2];
   if (pipe(out) != 0) throw std::runtime_error("pipe");
   const pid_t test = getpid();
@@ -33,7 +52,7 @@ BoardProcess::BoardProcess(const std::string& database,
     dup2(out[1], STDOUT_FILENO);
     close(out[0]);
     close(out[1]);
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), environment.data());
     _exit(127);
   }
   close(out[1]);
@@ -46,17 +65,26 @@ BoardProcess::BoardProcess(const std::string& database,
     line += c;
   close(out[0]);
   const size_t at = line.find("127.0.0.1:");
-  if (at == std::string::npos) throw std::runtime_error("the board did not start: " + line);
+  if (at == std::string::npos) {
+    Kill();
+    throw std::runtime_error("the board did not start: " + line);
+  }
   port = std::stoi(line.substr(at + 10));
 }
 
 BoardProcess::~BoardProcess() { Kill(); }
 
 void BoardProcess::Kill() {
-  if (pid <= 0) return;
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  pid = -1;
+  if (pid > 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+  }
+  if (!temporary.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(temporary, ignored);
+    temporary.clear();
+  }
 }
 
 namespace {

@@ -24,6 +24,9 @@ struct BoardProcess {
 
   pid_t pid = -1;
   int port = 0;
+  // The board's TMPDIR, where its verifiers get folders of their own: a
+  // board killed mid-run cannot remove them, so the test does, with this.
+  std::string temporary;
 };
 
 struct Answer {

@@ -172,7 +172,10 @@ TEST_F(BoardFaultTest, AKilledOrStoppedVerifierPutsTheRunBackInsteadOfRejectingI
     EXPECT_FALSE(fs::exists(folder.path() / each.fault)) << "the fault never happened";
   }
   // Nothing of the killed and the stopped verifier is left behind.
-  EXPECT_TRUE(fs::is_empty(temporary));
+  for (const auto& entry : fs::recursive_directory_iterator(temporary)) {
+    EXPECT_EQ(entry.path().filename().string().rfind("ferrow-verify-", 0), std::string::npos)
+        << entry.path();
+  }
 }
 
 TEST_F(BoardFaultTest, ARunTheVerifierNeverFinishesIsUnverifiedUntilAnOperatorRetriesIt) {
