@@ -139,7 +139,7 @@ struct PostgresStore final : Store {
         "UPDATE runs SET status = $1, seed = CASE WHEN $2 THEN $3::BIGINT END, "
         "score = CASE WHEN $2 THEN $4::BIGINT END, level = CASE WHEN $2 THEN $5::BIGINT END, "
         "frames = CASE WHEN $2 THEN $6::BIGINT END, checksum = CASE WHEN $2 THEN $7 END, "
-        "reason = NULLIF($8, ''), claimed = NULL, claimed_by = NULL, "
+        "reason = NULLIF($8, ''), claimed = NULL, claimed_by = NULL, sender = NULL, "
         "replay = CASE WHEN $9 THEN replay ELSE ''::BYTEA END "
         "WHERE id = $10 AND status = 'running'",
         written.verified ? RunVerified : RunRejected, written.played, written.seed, written.score,

@@ -217,11 +217,12 @@ struct SqliteStore final : Store {
           written.reason = SameRunReason(same.ColumnText(0));
         }
       }
-      Statement update(db,
-                       "UPDATE runs SET status = ?, seed = ?, score = ?, level = ?, frames = ?, "
-                       "checksum = ?, reason = ?, claimed = NULL, claimed_by = NULL, "
-                       "replay = CASE WHEN ? THEN replay ELSE X'' END "
-                       "WHERE id = ? AND status = 'running'");
+      Statement update(
+          db,
+          "UPDATE runs SET status = ?, seed = ?, score = ?, level = ?, frames = ?, "
+          "checksum = ?, reason = ?, claimed = NULL, claimed_by = NULL, sender = NULL, "
+          "replay = CASE WHEN ? THEN replay ELSE X'' END "
+          "WHERE id = ? AND status = 'running'");
       update.Text(1, written.verified ? RunVerified : RunRejected);
       for (int at : {2, 3, 4, 5, 6}) update.Null(at);
       if (written.played) {

@@ -74,7 +74,7 @@ struct Store {
   // Writes the verdict of a run still claimed. A verified run whose seed,
   // frames and final checksum are those of a run already verified is the
   // same run sent again: it is rejected naming the first. A rejected run
-  // keeps its reason, not its bytes.
+  // keeps its reason, not its bytes; a judged run no longer keeps its sender.
   // Returns the verdict as written.
   virtual RunVerdict FinishRun(const std::string& id, const RunVerdict& verdict) = 0;
   // Puts a claimed run back in the queue after a playback that ended by the

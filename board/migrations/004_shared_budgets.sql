@@ -15,3 +15,6 @@ CREATE TABLE budget_secret (
   id INTEGER PRIMARY KEY CHECK (id = 1),
   secret TEXT NOT NULL
 );
+-- The secret outlives any board now, so a run's sender is kept only while
+-- the run waits for its verdict, which is all the queue needs it for.
+UPDATE runs SET sender = NULL WHERE status IN ('verified', 'rejected');
