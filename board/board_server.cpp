@@ -4,6 +4,7 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -12,9 +13,9 @@
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,17 +50,19 @@ void RandomBytes(unsigned char* bytes, size_t size) {
   }
 }
 
-std::string NewRunId() {
-  unsigned char bytes[12];
-  RandomBytes(bytes, sizeof bytes);
+std::string RandomHex(size_t bytes) {
+  std::vector<unsigned char> random(bytes);
+  RandomBytes(random.data(), random.size());
   static const char Digits[] = "0123456789abcdef";
-  std::string id;
-  for (unsigned char byte : bytes) {
-    id += Digits[byte >> 4];
-    id += Digits[byte & 15];
+  std::string hex;
+  for (const unsigned char byte : random) {
+    hex += Digits[byte >> 4];
+    hex += Digits[byte & 15];
   }
-  return id;
+  return hex;
 }
+
+std::string NewRunId() { return RandomHex(12); }
 
 json RunJson(const RunRecord& run) {
   json out = {{"id", run.id},
@@ -105,80 +108,58 @@ struct SharedStore {
   }
 };
 
-// Token buckets per address, refilled evenly. The address itself is never
-// kept: only a hash keyed by a secret made at start, and a bucket that has
-// filled up again is forgotten.
+// Token buckets per address, refilled evenly, kept in the database so that
+// every board sharing it counts the same budget. The address itself is never
+// kept: only a hash keyed by a secret the database holds, and a bucket that
+// has filled up again is forgotten.
 struct Budgets {
-  struct Buckets {
-    double runs = 0, frames = 0, bytes = 0;
-    int64_t updated = 0;
-  };
-  std::mutex lock;
+  SharedStore& shared;
   std::string secret;
-  std::unordered_map<size_t, Buckets> byAddress;
-  int64_t swept = 0;
-  double runsPerMinute = 0, framesPerHour = 0, bytesPerHour = 0;
+  BudgetAmounts full;
+  std::atomic<int64_t> swept{0};
 
-  explicit Budgets(const BoardOptions& options)
-      : runsPerMinute(options.submissionsPerMinute),
-        framesPerHour(static_cast<double>(options.framesPerHour)),
-        bytesPerHour(static_cast<double>(options.bytesPerHour)) {
-    unsigned char key[16];
-    RandomBytes(key, sizeof key);
-    secret.assign(reinterpret_cast<const char*>(key), sizeof key);
+  Budgets(const BoardOptions& options, SharedStore& shared)
+      : shared(shared),
+        full{static_cast<double>(options.submissionsPerMinute),
+             static_cast<double>(options.framesPerHour),
+             static_cast<double>(options.bytesPerHour)} {
+    const std::string madeNow = RandomHex(16);
+    secret = shared.With([&](Store& store) { return store.BudgetSecret(madeNow); });
   }
 
-  Buckets& Refilled(const std::string& addressKey, int64_t now) {
-    if (now - swept > 60000) {
-      swept = now;
-      for (auto it = byAddress.begin(); it != byAddress.end();)
-        it = now - it->second.updated > 3600000 ? byAddress.erase(it) : std::next(it);
-    }
-    const size_t hash = std::hash<std::string>()(secret + addressKey);
-    auto [found, added] = byAddress.try_emplace(hash);
-    Buckets& buckets = found->second;
-    if (added) {
-      buckets = {runsPerMinute, framesPerHour, bytesPerHour, now};
-      return buckets;
-    }
-    const double elapsed = static_cast<double>(now - buckets.updated);
-    buckets.runs = std::min(runsPerMinute, buckets.runs + elapsed * runsPerMinute / 60000);
-    buckets.frames = std::min(framesPerHour, buckets.frames + elapsed * framesPerHour / 3600000);
-    buckets.bytes = std::min(bytesPerHour, buckets.bytes + elapsed * bytesPerHour / 3600000);
-    buckets.updated = now;
-    return buckets;
-  }
-
-  // The sender as the queue knows it: a hash under this board's secret.
+  // The sender as the budgets and the queue know it.
   std::string Sender(const std::string& addressKey) const {
     char text[17];
     std::snprintf(text, sizeof text, "%016zx", std::hash<std::string>()(addressKey + secret));
     return text;
   }
 
+  // What the buckets hold after cost is taken, or when they lack it, what
+  // they hold now. Throws StoreDown when the database fails.
+  std::optional<BudgetAmounts> Take(const std::string& addressKey, const BudgetAmounts& cost) {
+    const int64_t now = NowMilliseconds();
+    if (int64_t last = swept.load(); now - last > 60000 && swept.compare_exchange_strong(last, now))
+      shared.With([](Store& store) {
+        store.ForgetFullBudgets();
+        return 0;
+      });
+    return shared.With(
+        [&](Store& store) { return store.TakeBudget(Sender(addressKey), cost, full); });
+  }
+
   // Seconds to wait before a run may come, or 0 when it is taken.
   int64_t TakeRun(const std::string& addressKey) {
-    const std::lock_guard<std::mutex> hold(lock);
-    Buckets& buckets = Refilled(addressKey, NowMilliseconds());
-    if (buckets.runs >= 1) {
-      buckets.runs -= 1;
-      return 0;
-    }
-    return 1 + static_cast<int64_t>((1 - buckets.runs) * 60 / runsPerMinute);
+    const auto left = Take(addressKey, {1, 0, 0});
+    if (!left) return 0;
+    return 1 + static_cast<int64_t>((1 - left->runs) * 60 / full.runs);
   }
 
   int64_t TakeCost(const std::string& addressKey, uint64_t frames, uint64_t bytes) {
-    const std::lock_guard<std::mutex> hold(lock);
-    Buckets& buckets = Refilled(addressKey, NowMilliseconds());
-    const double needFrames = static_cast<double>(frames) - buckets.frames;
-    const double needBytes = static_cast<double>(bytes) - buckets.bytes;
-    if (needFrames <= 0 && needBytes <= 0) {
-      buckets.frames -= static_cast<double>(frames);
-      buckets.bytes -= static_cast<double>(bytes);
-      return 0;
-    }
-    const double wait =
-        std::max(needFrames * 3600 / framesPerHour, needBytes * 3600 / bytesPerHour);
+    const BudgetAmounts cost{0, static_cast<double>(frames), static_cast<double>(bytes)};
+    const auto left = Take(addressKey, cost);
+    if (!left) return 0;
+    const double wait = std::max((cost.frames - left->frames) * 3600 / full.frames,
+                                 (cost.bytes - left->bytes) * 3600 / full.bytes);
     return 1 + static_cast<int64_t>(wait);
   }
 };
@@ -434,9 +415,14 @@ int ServeBoard(const BoardOptions& options) {
     return 1;
   }
   WorkQueue queue;
-  Budgets budgets(options);
+  std::optional<Budgets> budgets;
+  try {
+    budgets.emplace(options, shared);
+  } catch (const StoreDown&) {
+    return 1;
+  }
   Counters counters;
-  Board board{options, shared, queue, budgets, counters};
+  Board board{options, shared, queue, *budgets, counters};
   HttpLimits limits = options.http;
   limits.bodyBytes = options.limits.maxBytes;
   HttpHandlers handlers;

@@ -139,7 +139,7 @@ struct PostgresStore final : Store {
         "UPDATE runs SET status = $1, seed = CASE WHEN $2 THEN $3::BIGINT END, "
         "score = CASE WHEN $2 THEN $4::BIGINT END, level = CASE WHEN $2 THEN $5::BIGINT END, "
         "frames = CASE WHEN $2 THEN $6::BIGINT END, checksum = CASE WHEN $2 THEN $7 END, "
-        "reason = NULLIF($8, ''), claimed = NULL, claimed_by = NULL, "
+        "reason = NULLIF($8, ''), claimed = NULL, claimed_by = NULL, sender = NULL, "
         "replay = CASE WHEN $9 THEN replay ELSE ''::BYTEA END "
         "WHERE id = $10 AND status = 'running'",
         written.verified ? RunVerified : RunRejected, written.played, written.seed, written.score,
@@ -194,6 +194,58 @@ struct PostgresStore final : Store {
         work.exec("SELECT COUNT(*) FROM runs WHERE status IN ('queued', 'running')");
     work.commit();
     return count[0][0].as<int64_t>();
+  }
+
+  std::string BudgetSecret(const std::string& madeNow) override {
+    pqxx::work work(connection);
+    work.exec_params(
+        "INSERT INTO budget_secret (id, secret) VALUES (1, $1) ON CONFLICT (id) DO NOTHING",
+        madeNow);
+    const pqxx::row secret = work.exec1("SELECT secret FROM budget_secret WHERE id = 1");
+    work.commit();
+    return secret[0].as<std::string>();
+  }
+
+  std::optional<BudgetAmounts> TakeBudget(const std::string& sender, const BudgetAmounts& cost,
+                                          const BudgetAmounts& full) override {
+    // $1 the sender; each bucket refilled to $5 (the database's now) from
+    // $2-$4 (the full buckets); $6-$8 the cost. The UPDATE reads the row as
+    // it is once it holds its lock, so a board waiting on another's take
+    // refills from what that one left.
+    const std::string elapsed = "GREATEST(0, $5::bigint - updated)";
+    const std::string runs = "LEAST($2::float8, runs + " + elapsed + " * $2::float8 / 60000)";
+    const std::string frames = "LEAST($3::float8, frames + " + elapsed + " * $3::float8 / 3600000)";
+    const std::string bytes = "LEAST($4::float8, bytes + " + elapsed + " * $4::float8 / 3600000)";
+    pqxx::work work(connection);
+    const auto now = work.exec1("SELECT (EXTRACT(EPOCH FROM clock_timestamp()) * 1000)::BIGINT")[0]
+                         .as<int64_t>();
+    work.exec_params(
+        "INSERT INTO budgets (sender, runs, frames, bytes, updated) VALUES ($1, $2, $3, $4, $5) "
+        "ON CONFLICT (sender) DO NOTHING",
+        sender, full.runs, full.frames, full.bytes, now);
+    const pqxx::result taken = work.exec_params(
+        "UPDATE budgets SET runs = " + runs + " - $6::float8, frames = " + frames +
+            " - $7::float8, bytes = " + bytes +
+            " - $8::float8, updated = GREATEST(updated, $5::bigint) WHERE sender = $1 AND " + runs +
+            " >= $6::float8 AND " + frames + " >= $7::float8 AND " + bytes + " >= $8::float8",
+        sender, full.runs, full.frames, full.bytes, now, cost.runs, cost.frames, cost.bytes);
+    std::optional<BudgetAmounts> left;
+    if (taken.affected_rows() != 1) {
+      const pqxx::row row = work.exec_params1(
+          "SELECT " + runs + ", " + frames + ", " + bytes + " FROM budgets WHERE sender = $1",
+          sender, full.runs, full.frames, full.bytes, now);
+      left = BudgetAmounts{row[0].as<double>(), row[1].as<double>(), row[2].as<double>()};
+    }
+    work.commit();
+    return left;
+  }
+
+  void ForgetFullBudgets() override {
+    pqxx::work work(connection);
+    work.exec(
+        "DELETE FROM budgets WHERE updated < "
+        "(EXTRACT(EPOCH FROM clock_timestamp()) * 1000)::BIGINT - 3600000");
+    work.commit();
   }
 };
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,7 @@ struct Statement {
   }
   void Integer(int at, int64_t value) { sqlite3_bind_int64(handle, at, value); }
   void Null(int at) { sqlite3_bind_null(handle, at); }
+  void Real(int at, double value) { sqlite3_bind_double(handle, at, value); }
   // True while a row is there.
   bool Step() {
     const int result = sqlite3_step(handle);
@@ -47,6 +49,7 @@ struct Statement {
     return bytes == nullptr ? std::string() : std::string(static_cast<const char*>(bytes), size);
   }
   int64_t ColumnInteger(int at) { return sqlite3_column_int64(handle, at); }
+  double ColumnReal(int at) { return sqlite3_column_double(handle, at); }
   bool ColumnNull(int at) { return sqlite3_column_type(handle, at) == SQLITE_NULL; }
 };
 
@@ -214,11 +217,12 @@ struct SqliteStore final : Store {
           written.reason = SameRunReason(same.ColumnText(0));
         }
       }
-      Statement update(db,
-                       "UPDATE runs SET status = ?, seed = ?, score = ?, level = ?, frames = ?, "
-                       "checksum = ?, reason = ?, claimed = NULL, claimed_by = NULL, "
-                       "replay = CASE WHEN ? THEN replay ELSE X'' END "
-                       "WHERE id = ? AND status = 'running'");
+      Statement update(
+          db,
+          "UPDATE runs SET status = ?, seed = ?, score = ?, level = ?, frames = ?, "
+          "checksum = ?, reason = ?, claimed = NULL, claimed_by = NULL, sender = NULL, "
+          "replay = CASE WHEN ? THEN replay ELSE X'' END "
+          "WHERE id = ? AND status = 'running'");
       update.Text(1, written.verified ? RunVerified : RunRejected);
       for (int at : {2, 3, 4, 5, 6}) update.Null(at);
       if (written.played) {
@@ -288,6 +292,71 @@ struct SqliteStore final : Store {
   int64_t WaitingRuns() override {
     Statement count(db, "SELECT COUNT(*) FROM runs WHERE status IN ('queued', 'running')");
     return count.Step() ? count.ColumnInteger(0) : 0;
+  }
+
+  std::string BudgetSecret(const std::string& madeNow) override {
+    Statement make(db,
+                   "INSERT INTO budget_secret (id, secret) VALUES (1, ?) ON CONFLICT DO NOTHING");
+    make.Text(1, madeNow);
+    make.Step();
+    Statement secret(db, "SELECT secret FROM budget_secret WHERE id = 1");
+    if (!secret.Step()) throw std::runtime_error("sqlite: the budgets' secret is missing");
+    return secret.ColumnText(0);
+  }
+
+  // Each bucket refilled to ?8 (now), from ?5-?7 (the full buckets).
+  static constexpr const char* RefilledRuns = "min(?5, runs + max(0, ?8 - updated) * ?5 / 60000.0)";
+  static constexpr const char* RefilledFrames =
+      "min(?6, frames + max(0, ?8 - updated) * ?6 / 3600000.0)";
+  static constexpr const char* RefilledBytes =
+      "min(?7, bytes + max(0, ?8 - updated) * ?7 / 3600000.0)";
+
+  std::optional<BudgetAmounts> TakeBudget(const std::string& sender, const BudgetAmounts& cost,
+                                          const BudgetAmounts& full) override {
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    const auto bind = [&](Statement& statement) {
+      statement.Text(1, sender);
+      statement.Real(2, cost.runs);
+      statement.Real(3, cost.frames);
+      statement.Real(4, cost.bytes);
+      statement.Real(5, full.runs);
+      statement.Real(6, full.frames);
+      statement.Real(7, full.bytes);
+      statement.Integer(8, now);
+    };
+    return Transaction([&]() -> std::optional<BudgetAmounts> {
+      Statement add(db,
+                    "INSERT INTO budgets (sender, runs, frames, bytes, updated) "
+                    "VALUES (?1, ?5, ?6, ?7, ?8) ON CONFLICT DO NOTHING");
+      bind(add);
+      add.Step();
+      const std::string runs = RefilledRuns, frames = RefilledFrames, bytes = RefilledBytes;
+      Statement take(db, ("UPDATE budgets SET runs = " + runs + " - ?2, frames = " + frames +
+                          " - ?3, bytes = " + bytes +
+                          " - ?4, updated = max(updated, ?8) WHERE sender = ?1 AND " + runs +
+                          " >= ?2 AND " + frames + " >= ?3 AND " + bytes + " >= ?4")
+                             .c_str());
+      bind(take);
+      take.Step();
+      if (sqlite3_changes64(db) == 1) return std::nullopt;
+      Statement left(
+          db, ("SELECT " + runs + ", " + frames + ", " + bytes + " FROM budgets WHERE sender = ?1")
+                  .c_str());
+      bind(left);
+      if (!left.Step()) throw std::runtime_error("sqlite: a budget went missing");
+      return BudgetAmounts{left.ColumnReal(0), left.ColumnReal(1), left.ColumnReal(2)};
+    });
+  }
+
+  void ForgetFullBudgets() override {
+    Statement forget(db, "DELETE FROM budgets WHERE updated < ?");
+    forget.Integer(1, std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                              .count() -
+                          3600000);
+    forget.Step();
   }
 };
 

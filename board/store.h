@@ -47,6 +47,15 @@ struct RunVerdict {
   std::string reason;
 };
 
+// A sender's three token buckets: runs, frames and bytes. Runs refill evenly
+// over a minute, frames and bytes over an hour; a bucket holds one period's
+// worth.
+struct BudgetAmounts {
+  double runs = 0;
+  double frames = 0;
+  double bytes = 0;
+};
+
 // One connection; each thread opens its own. Every operation commits before
 // it returns and throws std::runtime_error when the database fails.
 struct Store {
@@ -65,7 +74,7 @@ struct Store {
   // Writes the verdict of a run still claimed. A verified run whose seed,
   // frames and final checksum are those of a run already verified is the
   // same run sent again: it is rejected naming the first. A rejected run
-  // keeps its reason, not its bytes.
+  // keeps its reason, not its bytes; a judged run no longer keeps its sender.
   // Returns the verdict as written.
   virtual RunVerdict FinishRun(const std::string& id, const RunVerdict& verdict) = 0;
   // Puts a claimed run back in the queue after a playback that ended by the
@@ -82,6 +91,19 @@ struct Store {
   virtual int64_t RetryUnverified() = 0;
   // Runs waiting for a verdict: queued, or claimed and being played.
   virtual int64_t WaitingRuns() = 0;
+  // The secret that keys the hash of senders' addresses: made once, at
+  // random, the first time it is asked for; the same for every board on the
+  // database, so that they count one address as one sender.
+  virtual std::string BudgetSecret(const std::string& madeNow) = 0;
+  // Refills the sender's buckets (full: what each holds) to the database's
+  // time and takes cost from them, all or nothing, so that boards sharing the
+  // database never spend the same tokens twice. Empty when taken, else what
+  // the buckets hold now.
+  virtual std::optional<BudgetAmounts> TakeBudget(const std::string& sender,
+                                                  const BudgetAmounts& cost,
+                                                  const BudgetAmounts& full) = 0;
+  // Forgets the buckets untouched for an hour, which are full again.
+  virtual void ForgetFullBudgets() = 0;
 };
 
 // "sqlite:FILE" or "postgresql://...". Opens the database and brings its

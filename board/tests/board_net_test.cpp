@@ -328,4 +328,22 @@ TEST(BoardReconnectTest, APostgresRestartIsAnswered503ThenServedAgain) {
   EXPECT_EQ(boardtest::AwaitVerdict(board.port, answer.Json()["id"], 60s)["status"], "verified");
 }
 
+// Boards sharing one PostgreSQL count one budget for an address between
+// them: runs sent to either board draw on the same buckets, under the same
+// hash of the address, so the address gets its runs a minute once in all,
+// not once for each board.
+TEST(BoardSharedBudgetTest, BoardsOnOneDatabaseSpendOneBudgetForAnAddress) {
+  boardtest::PostgresCluster cluster;
+  const std::vector<std::string> options = {"--per-minute", "3", "--workers", "1"};
+  BoardProcess first(cluster.Url(), options);
+  BoardProcess second(cluster.Url(), options);
+  const std::string finished = boardtest::ReadFile(Runs + "/lost-finished.ferrow-replay");
+  // A bucket of three refills one run in twenty seconds: these six are sent
+  // well within that.
+  std::vector<int> statuses;
+  for (const BoardProcess* board : {&first, &second, &first, &second, &first, &second})
+    statuses.push_back(boardtest::Post(board->port, "/api/runs?name=ann", finished).status);
+  EXPECT_EQ(statuses, (std::vector<int>{202, 202, 202, 429, 429, 429}));
+}
+
 }  // namespace

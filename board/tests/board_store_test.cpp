@@ -2,10 +2,14 @@
 // run, one row per name in the top list, claims that two connections never
 // share, and runs given back after the board's own faults.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <pqxx/pqxx>
 #include <set>
 #include <string>
 #include <thread>
@@ -46,6 +50,25 @@ class BoardStoreTest : public ::testing::TestWithParam<const char*> {
   int64_t now = 1000;
 };
 
+// How many runs still hold a sender, read past the store.
+int64_t RunsWithASender(const std::string& database) {
+  const std::string count = "SELECT COUNT(*) FROM runs WHERE sender IS NOT NULL";
+  if (database.rfind("sqlite:", 0) == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open(database.substr(7).c_str(), &db);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, count.c_str(), -1, &statement, nullptr);
+    const int64_t runs =
+        sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return runs;
+  }
+  pqxx::connection connection(database);
+  pqxx::work work(connection);
+  return work.exec1(count)[0].as<int64_t>();
+}
+
 RunVerdict Played(int64_t seed, int64_t frames, const std::string& checksum, int64_t score) {
   RunVerdict verdict;
   verdict.verified = true;
@@ -73,9 +96,12 @@ TEST_P(BoardStoreTest, ARunVerifiedAgainIsRejectedNamingTheFirstAndKeepsNoBytes)
       {"f6", Played(8, 900, "00ff00ff00ff00ff", 500), "rejected", "the same run as c3"},
   };
   for (const auto& each : cases) Add(each.id, "ann");
+  // A run keeps its sender only while it waits for its verdict.
+  auto waiting = static_cast<int64_t>(std::size(cases));
   for (const auto& each : cases) {
     SCOPED_TRACE(each.id);
     Verify(each.id, each.verdict);
+    EXPECT_EQ(RunsWithASender(database), --waiting);
     const auto run = store->FindRun(each.id);
     ASSERT_TRUE(run.has_value());
     EXPECT_EQ(run->status, each.status);
@@ -126,6 +152,30 @@ TEST_P(BoardStoreTest, TwoConnectionsClaimingAtOnceNeverTakeTheSameRun) {
   const std::set<std::string> distinct(claimed.begin(), claimed.end());
   EXPECT_EQ(claimed.size(), distinct.size()) << "a run was claimed twice";
   EXPECT_EQ(distinct.size(), static_cast<size_t>(Runs));
+}
+
+// Boards sharing a database take from one sender's budget at once: together
+// they never spend more runs than the bucket held and refilled meanwhile.
+TEST_P(BoardStoreTest, TwoConnectionsTakingOneBudgetAtOnceNeverSpendTheSameTokens) {
+  const BudgetAmounts full{20, 1000, 1000};
+  const auto start = std::chrono::steady_clock::now();
+  std::atomic<int> taken{0};
+  std::vector<std::thread> takers;
+  for (int taker = 0; taker < 2; ++taker) {
+    takers.emplace_back([&] {
+      const auto own = OpenStore(database);
+      for (int i = 0; i < 40; ++i)
+        if (!own->TakeBudget("a sender", {1, 0, 0}, full)) ++taken;
+    });
+  }
+  for (std::thread& taker : takers) taker.join();
+  // Twenty runs a minute: one more for every three seconds the takers took.
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(taken, 20);
+  EXPECT_LE(taken, 20 + elapsed / std::chrono::seconds(3));
+  // Another sender's budget is its own, and both boards hash with one secret.
+  EXPECT_FALSE(store->TakeBudget("another sender", {1, 0, 0}, full).has_value());
+  EXPECT_EQ(OpenStore(database)->BudgetSecret("made later"), store->BudgetSecret("made first"));
 }
 
 TEST_P(BoardStoreTest, RunsGivenBackByTheBoardsFaultEndUnverifiedAndCanBeRetried) {
