@@ -126,13 +126,22 @@ struct PostgresStore final : Store {
     pqxx::work work(connection);
     RunVerdict written = verdict;
     if (verdict.verified) {
+      // The run sent first keeps its place, whichever copy was played first.
       const pqxx::result same = work.exec_params(
-          "SELECT id FROM runs WHERE status = 'verified' AND seed = $1 AND frames = $2 AND "
-          "checksum = $3 AND id <> $4",
+          "SELECT other.id, (other.submitted, other.id) < (this.submitted, this.id) "
+          "FROM runs other, runs this WHERE this.id = $4 AND other.status = 'verified' AND "
+          "other.seed = $1 AND other.frames = $2 AND other.checksum = $3 AND other.id <> $4",
           verdict.seed, verdict.frames, verdict.checksum, id);
       if (!same.empty()) {
-        written.verified = false;
-        written.reason = SameRunReason(same[0][0].as<std::string>());
+        const std::string other = same[0][0].as<std::string>();
+        if (same[0][1].as<bool>()) {
+          written.verified = false;
+          written.reason = SameRunReason(other);
+        } else {
+          work.exec_params(
+              "UPDATE runs SET status = $1, reason = $2, replay = ''::BYTEA WHERE id = $3",
+              RunRejected, SameRunReason(id), other);
+        }
       }
     }
     work.exec_params(

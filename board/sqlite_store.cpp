@@ -205,16 +205,29 @@ struct SqliteStore final : Store {
     Transaction([&] {
       written = verdict;
       if (verdict.verified) {
+        // The run sent first keeps its place, whichever copy was played first.
         Statement same(db,
-                       "SELECT id FROM runs WHERE status = 'verified' AND seed = ? AND frames = ? "
-                       "AND checksum = ? AND id <> ?");
+                       "SELECT other.id, (other.submitted, other.id) < (this.submitted, this.id) "
+                       "FROM runs other, runs this WHERE this.id = ?4 AND "
+                       "other.status = 'verified' AND other.seed = ?1 AND other.frames = ?2 AND "
+                       "other.checksum = ?3 AND other.id <> ?4");
         same.Integer(1, verdict.seed);
         same.Integer(2, verdict.frames);
         same.Text(3, verdict.checksum);
         same.Text(4, id);
         if (same.Step()) {
-          written.verified = false;
-          written.reason = SameRunReason(same.ColumnText(0));
+          const std::string other = same.ColumnText(0);
+          if (same.ColumnInteger(1) != 0) {
+            written.verified = false;
+            written.reason = SameRunReason(other);
+          } else {
+            Statement demote(db,
+                             "UPDATE runs SET status = ?, reason = ?, replay = X'' WHERE id = ?");
+            demote.Text(1, RunRejected);
+            demote.Text(2, SameRunReason(id));
+            demote.Text(3, other);
+            demote.Step();
+          }
         }
       }
       Statement update(

@@ -113,6 +113,35 @@ TEST_P(BoardStoreTest, ARunVerifiedAgainIsRejectedNamingTheFirstAndKeepsNoBytes)
   }
 }
 
+// Two workers play a run and its copy at once, and the copy ends first: the
+// run sent first still keeps its place, and the copy loses it and its bytes.
+TEST_P(BoardStoreTest, TheRunSentFirstKeepsItsPlaceWhicheverCopyEndsFirst) {
+  Add("sent-first", "ann");
+  Add("copy", "eve");
+  ASSERT_EQ(store->ClaimRun("here", ++now, 0)->id, "sent-first");
+  ASSERT_EQ(store->ClaimRun("here", ++now, 0)->id, "copy");
+  const RunVerdict played = Played(7, 900, "00ff00ff00ff00ff", 500);
+  EXPECT_TRUE(store->FinishRun("copy", played).verified);
+  EXPECT_TRUE(store->FinishRun("sent-first", played).verified);
+  const struct {
+    const char* id;
+    const char* status;
+    const char* reason;
+    const char* replay;
+  } cases[] = {
+      {"sent-first", "verified", "", "replay of sent-first"},
+      {"copy", "rejected", "the same run as sent-first", ""},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.id);
+    const auto run = store->FindRun(each.id);
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(run->status, each.status);
+    EXPECT_EQ(run->reason, each.reason);
+    EXPECT_EQ(store->FindReplay(each.id).value_or("missing"), each.replay);
+  }
+}
+
 TEST_P(BoardStoreTest, TheTopListHoldsEachNamesBestRunOnce) {
   const struct {
     const char* id;
