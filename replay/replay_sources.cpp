@@ -82,32 +82,30 @@ bool IsClosePoll(const ReplayRecord& record) {
          record.kind == ReplayRecordKind::WindowClosed;
 }
 
-// The kit's joystick state and the replay's record of it, field by field.
+// The kit's joystick state and the replay's record of it have the same
+// fields under the same names.
+template <typename From, typename To>
+void CopyPadFields(const From& from, To& to) {
+  to.X = from.X;
+  to.Y = from.Y;
+  to.Z = from.Z;
+  to.Rx = from.Rx;
+  to.Ry = from.Ry;
+  to.Rz = from.Rz;
+  for (int i = 0; i < 2; ++i) to.Slider[i] = from.Slider[i];
+  for (int i = 0; i < 4; ++i) to.POV[i] = from.POV[i];
+  for (int i = 0; i < 32; ++i) to.Buttons[i] = from.Buttons[i];
+}
+
 PadState PadRecordOf(const DINPUT_JOYSTATE& state) {
   PadState pad;
-  pad.X = state.X;
-  pad.Y = state.Y;
-  pad.Z = state.Z;
-  pad.Rx = state.Rx;
-  pad.Ry = state.Ry;
-  pad.Rz = state.Rz;
-  for (int i = 0; i < 2; ++i) pad.Slider[i] = state.Slider[i];
-  for (int i = 0; i < 4; ++i) pad.POV[i] = state.POV[i];
-  for (int i = 0; i < 32; ++i) pad.Buttons[i] = state.Buttons[i];
+  CopyPadFields(state, pad);
   return pad;
 }
 
 DINPUT_JOYSTATE JoystateOf(const PadState& pad) {
   DINPUT_JOYSTATE state = kit::EmptyJoypadState();
-  state.X = pad.X;
-  state.Y = pad.Y;
-  state.Z = pad.Z;
-  state.Rx = pad.Rx;
-  state.Ry = pad.Ry;
-  state.Rz = pad.Rz;
-  for (int i = 0; i < 2; ++i) state.Slider[i] = pad.Slider[i];
-  for (int i = 0; i < 4; ++i) state.POV[i] = pad.POV[i];
-  for (int i = 0; i < 32; ++i) state.Buttons[i] = pad.Buttons[i];
+  CopyPadFields(pad, state);
   return state;
 }
 

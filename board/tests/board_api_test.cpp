@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "board/tests/board_process.h"
-#include "board/tests/postgres_cluster.h"
 #include "board/tests/replay_edits.h"
-#include "testsupport/temp_directory.h"
+#include "board/tests/test_database.h"
 
 namespace {
 
@@ -40,14 +39,6 @@ const std::string StoredReplays = FERROW_STORED_REPLAYS;
 // A board on a database of the kind the test is given, in a folder of its own.
 class BoardApiTest : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override {
-    if (std::string(GetParam()) == "postgresql") {
-      cluster = std::make_unique<boardtest::PostgresCluster>();
-      database = cluster->Url();
-    } else {
-      database = "sqlite:" + (folder.path() / "board.sqlite").string();
-    }
-  }
   void Start(const std::vector<std::string>& options = {}) {
     board = std::make_unique<BoardProcess>(database, options);
   }
@@ -58,9 +49,8 @@ class BoardApiTest : public ::testing::TestWithParam<const char*> {
     return Text(answer.Json(), "id");
   }
 
-  testsupport::TempDirectory folder;
-  std::unique_ptr<boardtest::PostgresCluster> cluster;
-  std::string database;
+  boardtest::TestDatabase testDatabase{GetParam()};
+  const std::string& database = testDatabase.url;
   std::unique_ptr<BoardProcess> board;
 };
 

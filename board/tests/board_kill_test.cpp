@@ -13,8 +13,7 @@
 #include <vector>
 
 #include "board/tests/board_process.h"
-#include "board/tests/postgres_cluster.h"
-#include "testsupport/temp_directory.h"
+#include "board/tests/test_database.h"
 
 namespace {
 
@@ -23,13 +22,8 @@ using boardtest::BoardProcess;
 class BoardKillTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(BoardKillTest, EveryAcceptedRunIsFinishedAfterARestart) {
-  testsupport::TempDirectory folder;
-  std::unique_ptr<boardtest::PostgresCluster> cluster;
-  std::string database = "sqlite:" + (folder.path() / "board.sqlite").string();
-  if (std::string(GetParam()) == "postgresql") {
-    cluster = std::make_unique<boardtest::PostgresCluster>();
-    database = cluster->Url();
-  }
+  const boardtest::TestDatabase testDatabase(GetParam());
+  const std::string& database = testDatabase.url;
   // A claim of the killed board counts as stale after a second.
   const std::vector<std::string> options = {"--per-minute", "100000", "--stale-claim-seconds", "1"};
   const std::string run =

@@ -16,22 +16,13 @@
 #include <vector>
 
 #include "board/store.h"
-#include "board/tests/postgres_cluster.h"
-#include "testsupport/temp_directory.h"
+#include "board/tests/test_database.h"
 
 namespace {
 
 class BoardStoreTest : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override {
-    if (std::string(GetParam()) == "postgresql") {
-      cluster = std::make_unique<boardtest::PostgresCluster>();
-      database = cluster->Url();
-    } else {
-      database = "sqlite:" + (folder.path() / "board.sqlite").string();
-    }
-    store = OpenStore(database);
-  }
+  void SetUp() override { store = OpenStore(database); }
   // Claims the oldest queued run, which must be id, and writes its verdict.
   void Verify(const std::string& id, const RunVerdict& verdict) {
     const auto claimed = store->ClaimRun("here", ++now, 0);
@@ -43,9 +34,8 @@ class BoardStoreTest : public ::testing::TestWithParam<const char*> {
     store->AddRun(id, name, "replay of " + id, ++now, "sender of " + id);
   }
 
-  testsupport::TempDirectory folder;
-  std::unique_ptr<boardtest::PostgresCluster> cluster;
-  std::string database;
+  boardtest::TestDatabase testDatabase{GetParam()};
+  const std::string& database = testDatabase.url;
   std::unique_ptr<Store> store;
   int64_t now = 1000;
 };

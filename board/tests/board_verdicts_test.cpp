@@ -20,6 +20,7 @@
 #include "board/tests/board_process.h"
 #include "board/tests/postgres_cluster.h"
 #include "board/tests/replay_edits.h"
+#include "board/tests/test_database.h"
 #include "testsupport/ordinary_user.h"
 #include "testsupport/temp_directory.h"
 
@@ -44,17 +45,8 @@ std::string Submit(int port, const std::string& replay, const std::string& name)
 
 class BoardCopiesTest : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override {
-    if (std::string(GetParam()) == "postgresql") {
-      cluster = std::make_unique<boardtest::PostgresCluster>();
-      database = cluster->Url();
-    } else {
-      database = "sqlite:" + (folder.path() / "board.sqlite").string();
-    }
-  }
-  testsupport::TempDirectory folder;
-  std::unique_ptr<boardtest::PostgresCluster> cluster;
-  std::string database;
+  boardtest::TestDatabase testDatabase{GetParam()};
+  const std::string& database = testDatabase.url;
 };
 
 TEST_P(BoardCopiesTest, ACopiedRunAndARerecordedCopyAreRefusedWithTheFirstRunsId) {

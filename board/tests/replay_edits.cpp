@@ -1,93 +1,95 @@
 #include "board/tests/replay_edits.h"
 
+#include <functional>
 #include <stdexcept>
 
 #include "replay/format/replay_file.h"
 
 namespace boardtest {
 
-std::string WithOnePadReadChanged(const std::string& replay) {
-  LoadedReplay loaded;
-  std::string error;
-  if (!ParseReplay(replay, loaded, error)) throw std::runtime_error(error);
-  ReplayEncoder encoder;
-  StartReplay(encoder, loaded.header);
-  ReplayDecoder decoder;
-  StartDecoding(decoder, loaded);
-  ReplayRecord record;
-  int padReads = 0;
-  while (DecodeNextRecord(decoder, record, error) && record.kind != ReplayRecordKind::End) {
-    switch (record.kind) {
-      case ReplayRecordKind::Joypad: {
-        PadState pad = decoder.pad;
-        int32_t result = decoder.padResult;
-        if (++padReads == 200) {
-          result = 0;
-          pad.X = 1000;
-        }
-        AddJoypadRead(encoder, result, pad);
-        break;
-      }
-      case ReplayRecordKind::Keys:
-        AddKeysRead(encoder, decoder.keys);
-        break;
-      case ReplayRecordKind::AnyKey:
-        AddAnyKeyRead(encoder, record.checkType, record.result);
-        break;
-      case ReplayRecordKind::WindowOpen:
-      case ReplayRecordKind::WindowClosed:
-        AddClosePoll(encoder, record.kind == ReplayRecordKind::WindowClosed);
-        break;
-      case ReplayRecordKind::Check:
-        AddCheck(encoder, record.check);
-        break;
-      case ReplayRecordKind::End:
-        break;
-    }
+namespace {
+
+// Writes a record again as the decoder read it.
+void CopyRecord(ReplayEncoder& encoder, const ReplayRecord& record, const ReplayDecoder& decoder) {
+  switch (record.kind) {
+    case ReplayRecordKind::Joypad:
+      AddJoypadRead(encoder, decoder.padResult, decoder.pad);
+      break;
+    case ReplayRecordKind::Keys:
+      AddKeysRead(encoder, decoder.keys);
+      break;
+    case ReplayRecordKind::AnyKey:
+      AddAnyKeyRead(encoder, record.checkType, record.result);
+      break;
+    case ReplayRecordKind::WindowOpen:
+    case ReplayRecordKind::WindowClosed:
+      AddClosePoll(encoder, record.kind == ReplayRecordKind::WindowClosed);
+      break;
+    case ReplayRecordKind::Check:
+      AddCheck(encoder, record.check);
+      break;
+    case ReplayRecordKind::End:
+      break;
   }
-  if (padReads < 200) throw std::runtime_error("the run has fewer than 200 pad reads");
-  FinishReplay(encoder);
-  return encoder.bytes;
 }
 
-std::string WithChecksTwiceAsFarApart(const std::string& replay) {
-  LoadedReplay loaded;
-  std::string error;
-  if (!ParseReplay(replay, loaded, error)) throw std::runtime_error(error);
+// True when the edit wrote the record its own way, or dropped it.
+using RecordEdit = std::function<bool(const ReplayRecord&, const ReplayDecoder&, ReplayEncoder&)>;
+
+// The replay written again under header, record by record: each record the
+// edit leaves alone is copied as it was read.
+std::string Rewritten(const LoadedReplay& loaded, const ReplayHeader& header,
+                      const RecordEdit& edit) {
   ReplayEncoder encoder;
-  ReplayHeader header = loaded.header;
-  header.checkInterval *= 2;
   StartReplay(encoder, header);
   ReplayDecoder decoder;
   StartDecoding(decoder, loaded);
   ReplayRecord record;
-  int checks = 0;
+  std::string error;
   while (DecodeNextRecord(decoder, record, error) && record.kind != ReplayRecordKind::End) {
-    switch (record.kind) {
-      case ReplayRecordKind::Joypad: {
-        AddJoypadRead(encoder, decoder.padResult, decoder.pad);
-        break;
-      }
-      case ReplayRecordKind::Keys:
-        AddKeysRead(encoder, decoder.keys);
-        break;
-      case ReplayRecordKind::AnyKey:
-        AddAnyKeyRead(encoder, record.checkType, record.result);
-        break;
-      case ReplayRecordKind::WindowOpen:
-      case ReplayRecordKind::WindowClosed:
-        AddClosePoll(encoder, record.kind == ReplayRecordKind::WindowClosed);
-        break;
-      case ReplayRecordKind::Check:
-        if (++checks % 2 == 0) AddCheck(encoder, record.check);
-        break;
-      case ReplayRecordKind::End:
-        break;
-    }
+    if (!edit(record, decoder, encoder)) CopyRecord(encoder, record, decoder);
   }
-  if (checks < 2) throw std::runtime_error("the run has fewer than two state checks");
   FinishReplay(encoder);
   return encoder.bytes;
+}
+
+LoadedReplay Parsed(const std::string& replay) {
+  LoadedReplay loaded;
+  std::string error;
+  if (!ParseReplay(replay, loaded, error)) throw std::runtime_error(error);
+  return loaded;
+}
+
+}  // namespace
+
+std::string WithOnePadReadChanged(const std::string& replay) {
+  const LoadedReplay loaded = Parsed(replay);
+  int padReads = 0;
+  const std::string edited = Rewritten(
+      loaded, loaded.header,
+      [&](const ReplayRecord& record, const ReplayDecoder& decoder, ReplayEncoder& encoder) {
+        if (record.kind != ReplayRecordKind::Joypad || ++padReads != 200) return false;
+        PadState pad = decoder.pad;
+        pad.X = 1000;
+        AddJoypadRead(encoder, 0, pad);
+        return true;
+      });
+  if (padReads < 200) throw std::runtime_error("the run has fewer than 200 pad reads");
+  return edited;
+}
+
+std::string WithChecksTwiceAsFarApart(const std::string& replay) {
+  const LoadedReplay loaded = Parsed(replay);
+  ReplayHeader header = loaded.header;
+  header.checkInterval *= 2;
+  int checks = 0;
+  // Every second check is kept, so the rest fall on the doubled interval.
+  const std::string edited = Rewritten(
+      loaded, header, [&](const ReplayRecord& record, const ReplayDecoder&, ReplayEncoder&) {
+        return record.kind == ReplayRecordKind::Check && ++checks % 2 != 0;
+      });
+  if (checks < 2) throw std::runtime_error("the run has fewer than two state checks");
+  return edited;
 }
 
 std::string HeaderClaimingBillionBytes() {
