@@ -144,9 +144,20 @@
     factor = browserScalesSharp ? 1 : Math.max(1, Math.ceil(picture.deviceWidth / PictureWidth));
   }
   Module.hooks.pictureFactor = () => factor;
+
+  // Beside the picture the panel is as tall as the page: when what it shows
+  // grows past that (the board's rows, a game over's line), the open help
+  // cards fold to their titles rather than the panel scrolling. A card the
+  // player opens again stays open.
+  function fitPanel() {
+    if (panel.className !== 'beside' || panel.scrollHeight <= panel.clientHeight) return;
+    for (const card of panel.querySelectorAll('.help details[open]')) card.open = false;
+  }
+  new MutationObserver(fitPanel).observe(panel, { childList: true, subtree: true, characterData: true });
   window.addEventListener('resize', layOut);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', layOut);
   document.addEventListener('fullscreenchange', layOut);
+  window.addEventListener('resize', fitPanel);
   layOut();
 
   Module.hooks.toggleFullscreen = function () {

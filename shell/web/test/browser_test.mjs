@@ -1393,6 +1393,43 @@ async function playWithThePanelsControls() {
     );
     await shoot(page, 'name-typed-in-play');
 
+    // A board's ten rows beside the player's ten best and a game over's line,
+    // as board.js and the scores' list write them: the panel at 1366 x 768
+    // still shows whole, the help cards folded to their titles.
+    await page.evaluate(() => {
+      const scores = [31400, 22650, 18200, 12800, 9600, 7400, 5100, 3800, 2200, 900];
+      document
+        .getElementById('best-scores')
+        .replaceChildren(
+          ...scores.map((score) => Object.assign(document.createElement('li'), { textContent: String(score) })),
+        );
+      document.getElementById('run-ended').textContent = 'Game over: 12,800 points, your 4th best.';
+      document.getElementById('board-top').replaceChildren(
+        ...scores.map((score, place) => {
+          const row = document.createElement('li');
+          const link = row.appendChild(document.createElement('a'));
+          link.href = '#';
+          link.append(
+            Object.assign(document.createElement('span'), { className: 'score', textContent: String(score) }),
+            Object.assign(document.createElement('bdi'), { className: 'name', textContent: 'Player ' + place }),
+            Object.assign(document.createElement('span'), { className: 'level', textContent: 'level 9' }),
+          );
+          return row;
+        }),
+      );
+    });
+    await sleep(100);
+    const fullPanel = await page.$eval('#panel', (panel) => ({
+      fits: panel.scrollHeight <= panel.clientHeight + 1 && panel.scrollWidth <= panel.clientWidth + 1,
+      openHelp: panel.querySelectorAll('.help details[open]').length,
+    }));
+    await shoot(page, 'panel-with-board-1366x768');
+    check(
+      'at 1366x768 a board and both ten best lists show without scrolling',
+      fullPanel.fits && fullPanel.openHelp === 0,
+      JSON.stringify(fullPanel),
+    );
+
     const judged = await page.evaluate(
       (names) => names.map(({ typed }) => Module.page.checkBoardName(typed).name ?? null),
       hostileNames,
