@@ -420,6 +420,13 @@ void SetPresentationTitle(const char* title) {
 void PresentBackBuffer() {
   SDL_RenderFlush(RendererForSetup());
   if (window == nullptr) return;
+#ifdef __EMSCRIPTEN__
+  if (!haveFrame) {
+    kit::detail::WaitForPlayersGo();
+    // The frames are paced from the player's click on.
+    kit::detail::RestartFrameClock();
+  }
+#endif
   SDL_Surface* picture = BackBuffer();
   if (glRenderer != nullptr) {
     SDL_UpdateTexture(frameTexture, nullptr, picture->pixels, picture->pitch);
