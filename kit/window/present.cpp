@@ -420,13 +420,6 @@ void SetPresentationTitle(const char* title) {
 void PresentBackBuffer() {
   SDL_RenderFlush(RendererForSetup());
   if (window == nullptr) return;
-#ifdef __EMSCRIPTEN__
-  if (!haveFrame) {
-    kit::detail::WaitForPlayersGo();
-    // The frames are paced from the player's click on.
-    kit::detail::RestartFrameClock();
-  }
-#endif
   SDL_Surface* picture = BackBuffer();
   if (glRenderer != nullptr) {
     SDL_UpdateTexture(frameTexture, nullptr, picture->pixels, picture->pitch);
@@ -496,6 +489,14 @@ void SetFrameWatcher(std::function<void(int64_t frame)> watcher) {
 
 int ScreenFlip() {
   if (kit::detail::RendererForSetup() == nullptr) return -1;
+#ifdef __EMSCRIPTEN__
+  // With or without a window (a run watched in the page plays headless).
+  if (presentedFrames == 0) {
+    kit::detail::WaitForPlayersGo();
+    // The frames are paced from the player's click on.
+    kit::detail::RestartFrameClock();
+  }
+#endif
   if (frameWatcher) frameWatcher(presentedFrames + 1);
   kit::detail::PresentBackBuffer();
   ++presentedFrames;
