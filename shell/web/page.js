@@ -83,6 +83,10 @@
     Module.page.started = true;
     prompt.remove();
     Module.page.focusGame();
+    // A click or a tap then moves the focus where it landed (the prompt,
+    // gone by then, so the page's body): the picture takes it back, or the
+    // game would hear no key until the player clicked the picture again.
+    setTimeout(() => Module.page.focusGame(), 0);
     // A context made before the click starts suspended; the click lets it play.
     const audio = Module.SDL2 && Module.SDL2.audioContext;
     if (audio && audio.state === 'suspended') audio.resume().catch(() => {});
