@@ -82,7 +82,9 @@
       return 0;
     }
     if (!copyContext) {
-      copyContext = copyCanvas.getContext('2d');
+      // Opaque: the browser then draws nothing under the picture, and draws
+      // the picture without blending it.
+      copyContext = copyCanvas.getContext('2d', { alpha: false });
       copyImage = copyContext.createImageData(Width, Height);
       copyRows = new Uint32Array(copyImage.data.buffer);
     }
