@@ -83,8 +83,11 @@
     }
     if (!copyContext) {
       // Opaque: the browser then draws nothing under the picture, and draws
-      // the picture without blending it.
-      copyContext = copyCanvas.getContext('2d', { alpha: false });
+      // the picture without blending it. Desynchronized: the canvas goes to
+      // the screen by itself, without a frame of the page's compositor for
+      // each of its frames (some 100 ms of CPU a second in play in headless
+      // chromium).
+      copyContext = copyCanvas.getContext('2d', { alpha: false, desynchronized: true });
       copyImage = copyContext.createImageData(Width, Height);
       copyRows = new Uint32Array(copyImage.data.buffer);
     }
