@@ -906,6 +906,30 @@ async function inOwnBrowser(name, body) {
   }
 }
 
+// Started by a click on the picture, as a player with a mouse starts it: the
+// logo shows, and the keys are the game's at once (Space skips the logo and
+// the title), not the page's until a second click.
+async function startByClick() {
+  const name = 'a click on the picture starts the game and leaves the keys with it';
+  await inOwnBrowser(name, async (browser) => {
+    const errors = [];
+    const page = await openGame(browser, errors);
+    const middle = await page.evaluate(() => {
+      const box = document.getElementById('stage').getBoundingClientRect();
+      return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+    });
+    await page.mouse.click(middle.x, middle.y);
+    const logo = await waitForPicture(page, isLogo, 15000);
+    const focused = await page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
+    const start = logo !== null ? await skipToStartScreen(page) : null;
+    check(
+      name,
+      logo !== null && focused === 'canvas' && start !== null && errors.length === 0,
+      `logo ${logo !== null}, the keys went to ${focused}, start screen ${start !== null}; ${errors.join('; ')}`,
+    );
+  });
+}
+
 // A browser without IndexedDB (some private modes, embedded browsers): the
 // game plays from memory and the page says its scores are not kept.
 async function playWithoutIndexedDB() {
@@ -1424,6 +1448,7 @@ const cases = {
   offline: playOffline,
   'new-build': playNewBuild,
   play: playAndKeepScores,
+  'click-start': startByClick,
   touch: playOnPhones,
   controls: playWithThePanelsControls,
   'refusing-storage': async () => {
