@@ -1212,7 +1212,10 @@ async function playNewBuild() {
       cpSync(join(pageDir, 'icons'), join(folder, 'icons'), { recursive: true });
       server = await servePage(join(folder, 'page'));
       const page = await browser.newPage();
-      const isNewBuild = () => page.evaluate(() => document.title.includes('(new build)'));
+      // Marked in the page's head: the game, started behind the prompt, sets
+      // the document's title to its window's by then.
+      const isNewBuild = () =>
+        page.evaluate(() => document.querySelector('meta[name="ferrow-build"]')?.content === 'new');
       await page.goto(server.address, { waitUntil: 'load' });
       await waitUntilReady(page);
       await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
@@ -1222,7 +1225,10 @@ async function playNewBuild() {
       const html = join(folder, 'page', 'index.html');
       writeFileSync(
         html,
-        readFileSync(html, 'utf8').replace('<title>Ferrow</title>', '<title>Ferrow (new build)</title>'),
+        readFileSync(html, 'utf8').replace(
+          '<title>Ferrow</title>',
+          '<title>Ferrow</title><meta name="ferrow-build" content="new">',
+        ),
       );
       execFileSync('python3', [join(here, '../finish_page.py'), join(folder, 'page'), join(folder, 'icons')]);
       await page.reload({ waitUntil: 'load' });
