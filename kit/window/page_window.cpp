@@ -44,4 +44,19 @@ bool ShowOnPage(const void* pixels, int pitch, int top, int bottom, bool wholeFa
   // clang-format on
 }
 
+namespace {
+
+// clang-format off
+EM_ASYNC_JS(void, AwaitPlayersGo, (), {
+  await Module.hooks.waitForGo();
+});
+// clang-format on
+
+}  // namespace
+
+void WaitForPlayersGo() {
+  if (EM_ASM_INT({ return Module.hooks.waitForGo ? 1 : 0; }) == 0) return;
+  AwaitPlayersGo();
+}
+
 }  // namespace kit::detail

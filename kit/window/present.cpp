@@ -489,6 +489,14 @@ void SetFrameWatcher(std::function<void(int64_t frame)> watcher) {
 
 int ScreenFlip() {
   if (kit::detail::RendererForSetup() == nullptr) return -1;
+#ifdef __EMSCRIPTEN__
+  // With or without a window (a run watched in the page plays headless).
+  if (presentedFrames == 0) {
+    kit::detail::WaitForPlayersGo();
+    // The frames are paced from the player's click on.
+    kit::detail::RestartFrameClock();
+  }
+#endif
   if (frameWatcher) frameWatcher(presentedFrames + 1);
   kit::detail::PresentBackBuffer();
   ++presentedFrames;

@@ -55,6 +55,10 @@ void TogglePageFullscreen();
 // counts every frame; it returns true where it drew the picture itself (on
 // the GPU), false where the canvas is to be drawn as before.
 bool ShowOnPage(const void* pixels, int pitch, int top, int bottom, bool wholeFactorsOnly);
+// The page starts the game while it asks for the player's click, so that
+// everything before the first frame is done by then: the first frame waits
+// here for the click (at once when the page has none to wait for).
+void WaitForPlayersGo();
 
 // ---- Frame pacing (frame_pacing.cpp) -----------------------------------
 

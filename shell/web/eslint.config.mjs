@@ -11,6 +11,7 @@ const emscripten = {
   IDBFS: 'readonly',
   HEAP32: 'readonly',
   HEAPU8: 'readonly',
+  HEAPU32: 'readonly',
   abort: 'readonly',
   addRunDependency: 'readonly',
   removeRunDependency: 'readonly',

@@ -64,28 +64,50 @@
       replayEnding = 'The run ended at level ' + fields.level + ' with ' + fields.score + ' points.';
   };
 
+  // The game starts as soon as it is loaded, before the player's click: the
+  // kit, its window, the sound and the logo are made ready behind the
+  // prompt, and the game's first frame waits for the click (the kit calls
+  // waitForGo there). The prompt asks for the click once the game waits.
   let ready = false;
+  let go;
+  const gone = new Promise((resolve) => {
+    go = resolve;
+  });
+  let readyText = '';
+  Module.hooks.waitForGo = function () {
+    if (!Module.page.started) becomeReady(readyText);
+    return gone;
+  };
   function start() {
     if (!ready || Module.page.started) return;
     Module.page.started = true;
     prompt.remove();
     Module.page.focusGame();
-    if (replayBytes) {
-      FS.writeFile(ReplayPath, replayBytes);
-      Module.callMain(['--replay', ReplayPath]);
-    } else {
-      Module.callMain([]);
-    }
+    // A click or a tap then moves the focus where it landed (the prompt,
+    // gone by then, so the page's body): the picture takes it back, or the
+    // game would hear no key until the player clicked the picture again.
+    setTimeout(() => Module.page.focusGame(), 0);
+    // A context made before the click starts suspended; the click lets it play.
+    const audio = Module.SDL2 && Module.SDL2.audioContext;
+    if (audio && audio.state === 'suspended') audio.resume().catch(() => {});
+    go();
   }
   function becomeReady(text) {
     ready = true;
     prompt.textContent = text;
   }
+  // Started from a task of its own, so that the page shows what it has
+  // first; the prompt keeps its bar until the game waits for the click.
+  function startGameBehindPrompt(text, args) {
+    readyText = text;
+    setTimeout(() => Module.callMain(args), 0);
+  }
   Module.onRuntimeInitialized = function () {
     for (const loaded of Module.page.whenFilesLoaded) loaded();
     if (!replayUrl) {
-      becomeReady(
+      startGameBehindPrompt(
         document.body.classList.contains('touch') ? 'Tap or press a key to play' : 'Click or press a key to play',
+        [],
       );
       return;
     }
@@ -97,7 +119,8 @@
       })
       .then((buffer) => {
         replayBytes = new Uint8Array(buffer);
-        becomeReady('Click or press a key to watch the run');
+        FS.writeFile(ReplayPath, replayBytes);
+        startGameBehindPrompt('Click or press a key to watch the run', ['--replay', ReplayPath]);
       })
       .catch((error) => {
         prompt.textContent = 'The run could not be fetched (' + error.message + ').';

@@ -38,4 +38,8 @@ Module.hooks = Object.seal({
   // row) and the rows [top, bottom) that changed; true where the page showed
   // it (WebGL) so the kit need not draw its canvas. page_picture.js.
   showPicture: null,
+  // waitForGo() -> Promise: the game is started before the player's click,
+  // and its first frame waits for this, resolved by the click (or a key, a
+  // tap, a pad's button). page.js.
+  waitForGo: null,
 });

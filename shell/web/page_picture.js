@@ -64,16 +64,60 @@
   if (gl && !anyRenderer && softwareRenderer(gl)) gl = null;
   const program = gl && makeProgram(gl);
 
+  // Without WebGL the frames go onto the kit's canvas, 640 x 480 where the
+  // browser enlarges it sharp: only the rows that changed, turned from the
+  // kit's BGRA into the canvas's RGBA here, so the browser takes in and
+  // composites only those rows, and nothing at all for a frame that changed
+  // nothing. A canvas of another size (a browser that cannot enlarge it
+  // sharp, which the kit draws enlarged) stays the kit's to draw.
+  let copyContext = null;
+  let copyImage = null;
+  let copyRows = null;
+  let copyHolds = false;
+  function showOnCanvas(pixels, pitch, top, bottom) {
+    counted();
+    const factor = Module.hooks.pictureFactor ? Module.hooks.pictureFactor() : 1;
+    if (factor !== 1 || copyCanvas.width !== Width || copyCanvas.height !== Height || pitch % 4 !== 0) {
+      copyHolds = false;
+      return 0;
+    }
+    if (!copyContext) {
+      // Opaque: the browser then draws nothing under the picture, and draws
+      // the picture without blending it. Desynchronized: the canvas goes to
+      // the screen by itself, without a frame of the page's compositor for
+      // each of its frames (some 100 ms of CPU a second in play in headless
+      // chromium).
+      copyContext = copyCanvas.getContext('2d', { alpha: false, desynchronized: true });
+      copyImage = copyContext.createImageData(Width, Height);
+      copyRows = new Uint32Array(copyImage.data.buffer);
+    }
+    if (!copyHolds) {
+      top = 0;
+      bottom = Height;
+    }
+    copyHolds = true;
+    if (top >= bottom) return 1;
+    const stride = pitch / 4;
+    const from = HEAPU32;
+    for (let y = top; y < bottom; ++y) {
+      let at = (pixels >>> 2) + y * stride;
+      const end = y * Width + Width;
+      for (let to = y * Width; to < end; ++to, ++at) {
+        const bgra = from[at];
+        copyRows[to] = 0xff000000 | ((bgra & 0xff) << 16) | (bgra & 0xff00) | ((bgra >>> 16) & 0xff);
+      }
+    }
+    copyContext.putImageData(copyImage, 0, 0, 0, top, Width, bottom - top);
+    return 1;
+  }
+
   function softwareRenderer(gl) {
     const info = gl.getExtension('WEBGL_debug_renderer_info');
     const name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER)).toLowerCase();
     return ['swiftshader', 'llvmpipe', 'softpipe', 'swrast', 'software'].some((word) => name.includes(word));
   }
   if (!program) {
-    Module.hooks.showPicture = () => {
-      counted();
-      return 0;
-    };
+    Module.hooks.showPicture = showOnCanvas;
     return;
   }
 

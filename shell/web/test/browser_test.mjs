@@ -906,6 +906,30 @@ async function inOwnBrowser(name, body) {
   }
 }
 
+// Started by a click on the picture, as a player with a mouse starts it: the
+// logo shows, and the keys are the game's at once (Space skips the logo and
+// the title), not the page's until a second click.
+async function startByClick() {
+  const name = 'a click on the picture starts the game and leaves the keys with it';
+  await inOwnBrowser(name, async (browser) => {
+    const errors = [];
+    const page = await openGame(browser, errors);
+    const middle = await page.evaluate(() => {
+      const box = document.getElementById('stage').getBoundingClientRect();
+      return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+    });
+    await page.mouse.click(middle.x, middle.y);
+    const logo = await waitForPicture(page, isLogo, 15000);
+    const focused = await page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
+    const start = logo !== null ? await skipToStartScreen(page) : null;
+    check(
+      name,
+      logo !== null && focused === 'canvas' && start !== null && errors.length === 0,
+      `logo ${logo !== null}, the keys went to ${focused}, start screen ${start !== null}; ${errors.join('; ')}`,
+    );
+  });
+}
+
 // A browser without IndexedDB (some private modes, embedded browsers): the
 // game plays from memory and the page says its scores are not kept.
 async function playWithoutIndexedDB() {
@@ -1188,7 +1212,10 @@ async function playNewBuild() {
       cpSync(join(pageDir, 'icons'), join(folder, 'icons'), { recursive: true });
       server = await servePage(join(folder, 'page'));
       const page = await browser.newPage();
-      const isNewBuild = () => page.evaluate(() => document.title.includes('(new build)'));
+      // Marked in the page's head: the game, started behind the prompt, sets
+      // the document's title to its window's by then.
+      const isNewBuild = () =>
+        page.evaluate(() => document.querySelector('meta[name="ferrow-build"]')?.content === 'new');
       await page.goto(server.address, { waitUntil: 'load' });
       await waitUntilReady(page);
       await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
@@ -1198,7 +1225,10 @@ async function playNewBuild() {
       const html = join(folder, 'page', 'index.html');
       writeFileSync(
         html,
-        readFileSync(html, 'utf8').replace('<title>Ferrow</title>', '<title>Ferrow (new build)</title>'),
+        readFileSync(html, 'utf8').replace(
+          '<title>Ferrow</title>',
+          '<title>Ferrow</title><meta name="ferrow-build" content="new">',
+        ),
       );
       execFileSync('python3', [join(here, '../finish_page.py'), join(folder, 'page'), join(folder, 'icons')]);
       await page.reload({ waitUntil: 'load' });
@@ -1461,6 +1491,7 @@ const cases = {
   offline: playOffline,
   'new-build': playNewBuild,
   play: playAndKeepScores,
+  'click-start': startByClick,
   touch: playOnPhones,
   controls: playWithThePanelsControls,
   'refusing-storage': async () => {

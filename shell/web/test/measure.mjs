@@ -165,6 +165,9 @@ async function measurePage(pageInfo, { width, height }) {
     await page.mouse.click(box.x, box.y);
     await page.waitForFunction(() => window.firstFrameAt !== null, { timeout: 30000 });
     const firstFrame = (await page.evaluate(() => window.firstFrameAt)) - clickedAt;
+    // The keys go to the picture, as a click on it gives them: a page that
+    // lost them to the click that started it would be measured in its title.
+    await page.evaluate(() => document.getElementById('canvas').focus());
     const drawing = await page.evaluate(() => {
       const shown = document.getElementById('picture') || document.getElementById('canvas');
       const rect = shown.getBoundingClientRect();
