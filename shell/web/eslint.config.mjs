@@ -7,6 +7,7 @@ import globals from 'globals';
 // Names of emscripten's index.js (and board_config.js) the page's files use.
 const emscripten = {
   Module: 'writable',
+  ENV: 'readonly',
   FS: 'readonly',
   IDBFS: 'readonly',
   HEAP32: 'readonly',

@@ -10,6 +10,11 @@
 
   Module.canvas = canvas;
   Module.preRun = Module.preRun || [];
+  // The picture is the game's display: a run watched here (?replay=) plays
+  // in it, where the same run played under node has none and goes headless.
+  Module.preRun.push(() => {
+    ENV.DISPLAY = 'page';
+  });
   Module.printErr = (text) => console.warn(text);
 
   // Each finished run, offered as a file to keep (the desktop game plays it

@@ -89,6 +89,8 @@ export async function readPicture(page) {
   return page.evaluate(() => {
     const canvas = document.getElementById('canvas');
     const { width, height } = canvas;
+    // A canvas the game has not sized yet shows nothing.
+    if (width === 0 || height === 0) return { mean: 0, lit: new Array(16).fill(0), checksum: 0 };
     // The 640 x 480 frame: from the game's memory where the page draws it on
     // the GPU (page_picture.js), else from the canvas the kit draws.
     const shown = window.ferrowPicture;

@@ -857,6 +857,9 @@ async function playAndKeepScores() {
       timeout: 60000,
     });
     await tap(watched, 'Enter');
+    const shown = await waitForPicture(watched, (picture) => picture.mean > 0, 30000);
+    await shoot(watched, 'replay-watched');
+    check('a run given as ?replay= shows the game in the picture as it plays', shown !== null);
     const ending = `The run ended at level ${level} with ${points} points.`;
     const ended = await watched
       .waitForFunction(
