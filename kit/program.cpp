@@ -67,8 +67,11 @@ int DxLib_Init() {
   program.started = true;
   program.closing = false;
   kit::detail::SeedRandomFromClockUnlessSet();
-  kit::detail::StartSound(program.options.silent);
+  // The pads' subsystem adds entries to SDL's hint list, which the mixer's
+  // thread reads without a lock: it starts before that thread and stops
+  // after it.
   kit::detail::StartInput();
+  kit::detail::StartSound(program.options.silent);
   kit::detail::StartDrawing3d();
   kit::detail::RestartFrameClock();
   return 0;
@@ -78,8 +81,8 @@ int DxLib_End() {
   // Files may be loading ahead for a kit that never started.
   kit::detail::StopPreloading();
   if (!program.started) return -1;
-  kit::detail::StopInput();
   kit::detail::StopSound();
+  kit::detail::StopInput();
   kit::detail::StopDrawing3d();
   kit::detail::StopDrawing2d();
   kit::detail::StopWindow();
