@@ -65,7 +65,7 @@ LoadedReplay Parsed(const std::string& replay) {
 std::string WithOnePadReadChanged(const std::string& replay) {
   const LoadedReplay loaded = Parsed(replay);
   int padReads = 0;
-  const std::string edited = Rewritten(
+  std::string edited = Rewritten(
       loaded, loaded.header,
       [&](const ReplayRecord& record, const ReplayDecoder& decoder, ReplayEncoder& encoder) {
         if (record.kind != ReplayRecordKind::Joypad || ++padReads != 200) return false;
@@ -84,7 +84,7 @@ std::string WithChecksTwiceAsFarApart(const std::string& replay) {
   header.checkInterval *= 2;
   int checks = 0;
   // Every second check is kept, so the rest fall on the doubled interval.
-  const std::string edited = Rewritten(
+  std::string edited = Rewritten(
       loaded, header, [&](const ReplayRecord& record, const ReplayDecoder&, ReplayEncoder&) {
         return record.kind == ReplayRecordKind::Check && ++checks % 2 != 0;
       });
