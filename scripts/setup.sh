@@ -26,8 +26,11 @@ packages=(
   libboost-dev nginx openssl curl
 )
 
+# The web page's packages in the same install: one update of the package
+# lists, and one run of the packages' triggers.
+. "$(dirname "$0")/web/packages.sh"
 . "$(dirname "$0")/install-packages.sh"
-install_missing_packages "${packages[@]}"
+install_missing_packages "${packages[@]}" "${web_packages[@]}"
 
-# The web page's build and its browser test.
+# The web page's node modules.
 bash "$(dirname "$0")/web/setup.sh"

@@ -113,16 +113,29 @@ write_pc zlib "$zlib_version" "-lz" ""
 cp "$zlib"/contrib/minizip/{ioapi.h,unzip.h,zip.h} "$prefix/include/minizip/"
 write_pc minizip "$zlib_version" "-lminizip" "-I\${includedir}/minizip" zlib
 
-# SDL2 itself, through its own configure. Its ~300 checks take minutes under
-# emcc, so their answers are kept per emscripten version.
+# SDL2 itself, through its own configure. Its ~300 checks take three minutes
+# of one core under emcc, so their answers are kept per emscripten version and
+# flags. The answers Debian's emscripten gives are in the repository too
+# (web/sdl-configure/, copied from a cache this script wrote), so that a new
+# machine need not ask them again; answers the configure refuses (another
+# environment) are asked afresh.
 log "SDL2"
 sdl="$(srcdir libsdl2)"
 sdl_flags=(--host=wasm32-unknown-emscripten --prefix="$prefix" --disable-shared --enable-static
   --disable-pthreads --disable-assembly --disable-cpuinfo)
 config_cache="$cache_root/sdl-configure-em$em_version-$(echo "${sdl_flags[*]/$prefix/}" | sha256sum | cut -c1-12).cache"
+known_answers="$here/sdl-configure/${config_cache##*/}"
 mkdir -p "$cache_root"
-(cd "$sdl" && CFLAGS="$cflags" emconfigure ./configure "${sdl_flags[@]}" --cache-file="$config_cache" >"$work/sdl-configure.log" 2>&1) ||
-  { tail -n 40 "$work/sdl-configure.log" >&2; exit 1; }
+[ -f "$config_cache" ] || [ ! -f "$known_answers" ] || cp "$known_answers" "$config_cache"
+configure_sdl() {
+  (cd "$sdl" && CFLAGS="$cflags" emconfigure ./configure "${sdl_flags[@]}" --cache-file="$config_cache" \
+    >"$work/sdl-configure.log" 2>&1)
+}
+configure_sdl || {
+  log "SDL2's kept configure answers were refused; asking afresh"
+  rm -f "$config_cache"
+  configure_sdl
+} || { tail -n 40 "$work/sdl-configure.log" >&2; exit 1; }
 (cd "$sdl" && emmake make -j"$jobs" >"$work/sdl-make.log" 2>&1 && make install >/dev/null 2>&1) ||
   { tail -n 40 "$work/sdl-make.log" >&2; exit 1; }
 

@@ -7,12 +7,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
-packages=(emscripten nodejs libutfcpp-dev dpkg-dev python3 chromium)
-# Debian packs npm on its own; other node builds bring their own npm.
-command -v npm >/dev/null 2>&1 || packages+=(npm)
-
+. "$here/packages.sh"
 . "$here/../install-packages.sh"
-install_missing_packages "${packages[@]}"
+install_missing_packages "${web_packages[@]}"
 
 # The browser test's node modules, as the lock file pins them; again only
 # when the lock file has changed since.
