@@ -490,7 +490,8 @@ void SetFrameWatcher(std::function<void(int64_t frame)> watcher) {
 int ScreenFlip() {
   if (kit::detail::RendererForSetup() == nullptr) return -1;
 #ifdef __EMSCRIPTEN__
-  // With or without a window (a run watched in the page plays headless).
+  // With or without a window: under node a run plays headless, and the
+  // page gives no hook there, so nothing waits.
   if (presentedFrames == 0) {
     kit::detail::WaitForPlayersGo();
     // The frames are paced from the player's click on.

@@ -87,10 +87,9 @@
     if (!ready || Module.page.started) return;
     Module.page.started = true;
     prompt.remove();
-    Module.page.focusGame();
-    // A click or a tap then moves the focus where it landed (the prompt,
-    // gone by then, so the page's body): the picture takes it back, or the
-    // game would hear no key until the player clicked the picture again.
+    // The picture takes the keys once the starting click or tap has moved
+    // the focus where it landed (the prompt, gone by then, so the page's
+    // body), or the game would hear no key until the player clicked it again.
     setTimeout(() => Module.page.focusGame(), 0);
     // A context made before the click starts suspended; the click lets it play.
     const audio = Module.SDL2 && Module.SDL2.audioContext;
